@@ -1,0 +1,68 @@
+#include "text/title.h"
+
+#include "text/bytes.h"
+
+namespace mzws::text {
+
+const std::string kUntitled = "\xCE\xB4\xC3\xFC\xC3\xFB";  // 未命名
+
+namespace {
+
+// Double-byte sentence ends: 。；！？
+constexpr const char* kWideEnds[] = {"\xA1\xA3", "\xA3\xBB", "\xA3\xA1", "\xA3\xBF"};
+
+bool isLead(char c) { return static_cast<unsigned char>(c) > 0x80; }
+
+}  // namespace
+
+std::string normalizeTitle(std::string_view title) {
+  std::string_view t = trim(title);
+  if (t.size() > kTitleMaxBytes) t = t.substr(0, kTitleMaxBytes);
+  std::size_t end = t.size();
+  for (std::size_t i = 0; i < t.size();) {
+    const char c = t[i];
+    if (c == '\r' || c == '\n' || c == '.' || c == ';' || c == '?' || c == '!') {
+      end = i;
+      break;
+    }
+    if (isLead(c)) {
+      if (i + 1 < t.size()) {
+        const std::string_view pair = t.substr(i, 2);
+        bool stop = false;
+        for (const char* mark : kWideEnds) stop = stop || pair == mark;
+        if (stop) {
+          end = i;
+          break;
+        }
+      }
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  t = t.substr(0, end);
+  // A cut inside a double-byte character leaves its lead byte dangling.
+  std::size_t i = 0, lastStart = 0;
+  while (i < t.size()) {
+    lastStart = i;
+    i += isLead(t[i]) ? 2 : 1;
+  }
+  if (i > t.size()) t = t.substr(0, lastStart);
+  if (t.empty()) return kUntitled;
+  return std::string(t);
+}
+
+std::string_view firstNonBlankLine(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? text.npos : nl - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!trim(line).empty()) return line;
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+  return {};
+}
+
+}  // namespace mzws::text

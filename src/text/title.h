@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mzws::text {
+
+// The longest title, in bytes, kept when an entry is titled from text.
+inline constexpr std::size_t kTitleMaxBytes = 80;
+
+// The title given to entries without one: "未命名" in code page 936.
+extern const std::string kUntitled;
+
+// Normalises an entry title (code page 936 bytes): trims it, keeps at most 80 bytes, cuts it
+// before the first sentence end (CR, LF, . ; ? ! or 。；！？ on a character boundary), drops a
+// dangling lead byte, and gives "未命名" when nothing is left.
+std::string normalizeTitle(std::string_view title);
+
+// The first line of text that is not blank after trimming (untrimmed); empty when none.
+std::string_view firstNonBlankLine(std::string_view text);
+
+}  // namespace mzws::text
