@@ -14,6 +14,9 @@ struct Cp936Result {
 // UTF-8 to code page 936; characters the code page lacks become '?'.
 Cp936Result utf8ToCp936(std::string_view utf8);
 
+// A UTF-8 literal of the program's own texts in code page 936.
+inline std::string cp936(std::string_view utf8) { return utf8ToCp936(utf8).bytes; }
+
 // Code page 936 to UTF-8; invalid bytes become U+FFFD.
 std::string cp936ToUtf8(std::string_view cp936);
 

@@ -1,0 +1,121 @@
+#include "store/book.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "store/book_codes.h"
+#include "store/error.h"
+#include "store/file_io.h"
+
+namespace mzws::store {
+
+namespace {
+
+// "ddhhnnss" of now + ".bj": the reading-notes name of a new book.
+std::string newNotesName() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d%02d.bj", tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+}  // namespace
+
+Book::Book(WorkFolder& work) : work_(&work) { reset(); }
+
+void Book::reset() {
+  catalog.clear();
+  header = HeaderRecord::fresh();
+  encodeModeBytes(header, {});
+  settings = SettingsBlock();
+  settings.setStr(SettingsBlock::kNotesName, 20, newNotesName());
+  clearHiddenFlags(settings);
+  textFormat = TextFormatRecord::defaults();
+  notice.clear();
+  bookPath.clear();
+  sourcePath.clear();
+  sourceBase = 0;
+  sections = {};
+  otherSources.clear();
+  storeEnds = {};
+  state = 0;
+  bookmarksChanged = false;
+  openMode = OpenMode::Normal;
+  isLocked = false;
+  noCopy = 1;
+  openPassword.clear();
+  modifyPassword.clear();
+  thirdPassword.clear();
+  upgradePasswordText.clear();
+  currentEntry = 0;
+  dataError = false;
+  fromExecutable = false;
+  cover = {};
+  annotations.clear();
+  banner = {};
+  webBackground = {};
+  startupLinks.clear();
+  backgroundFileSetOffset = backgroundFileSetSize = 0;
+  work_->resetStores();
+}
+
+void Book::markChanged() {
+  if (state == 1) state = 2;
+  else if (state == 3) state = 0;
+}
+
+static ItemPlace placeIn(const Book& b, std::uint8_t store, Store kind, std::int32_t offset) {
+  const std::int64_t pos = std::int64_t{offset} - 1;
+  if (store == 1) return {b.work().storePath(kind), pos};
+  auto sectionOf = [kind](const SectionStarts& s) {
+    switch (kind) {
+      case Store::Content: return s.content;
+      case Store::Link: return s.link;
+      case Store::Music: return s.music;
+      case Store::Props: return s.props;
+    }
+    return s.content;
+  };
+  if (store == 0) return {b.sourcePath, sectionOf(b.sections) + pos};
+  const std::size_t index = static_cast<std::size_t>(store) - 2;
+  if (index >= b.otherSources.size())
+    throw Error(ErrorKind::Damaged, 0, {}, "record names an unknown source file " + std::to_string(store));
+  const OtherSource& o = b.otherSources[index];
+  return {o.path, sectionOf(o.sections) + pos};
+}
+
+ItemPlace Book::contentPlace(const CatalogEntry& e) const {
+  return placeIn(*this, e.contentStore(), Store::Content, e.contentOffset());
+}
+
+ItemPlace Book::linkPlace(const CatalogEntry& e) const {
+  return placeIn(*this, e.contentStore(), Store::Link, e.linkOffset());
+}
+
+ItemPlace Book::musicPlace(const CatalogEntry& e) const {
+  return placeIn(*this, e.musicInWorkFolder() ? 1 : 0, Store::Music, e.musicOffset());
+}
+
+ItemPlace Book::propsPlace(const CatalogEntry& e) const {
+  return placeIn(*this, e.propsStore() ? 1 : 0, Store::Props, e.propsOffset());
+}
+
+std::int32_t Book::appendToStore(Store store, std::string_view bytes) {
+  auto& end = storeEnds[static_cast<int>(store)];
+  if (end + static_cast<std::int64_t>(bytes.size()) > 0x7FFFFFFF)
+    throw Error(ErrorKind::Refused, 0, {}, "store file would pass 2 GiB");
+  OutFile out(work_->storePath(store), OutFile::Mode::Append);
+  if (out.position() != end) {
+    // The store file must end where the book says; anything else means it was touched.
+    throw Error(ErrorKind::Io, 0, {}, "store file " + work_->storePath(store).string() + " changed under the book");
+  }
+  out.write(bytes);
+  out.close();
+  const auto position = static_cast<std::int32_t>(end + 1);
+  end += static_cast<std::int64_t>(bytes.size());
+  return position;
+}
+
+}  // namespace mzws::store

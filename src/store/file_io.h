@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mzws::store {
+
+// A file opened for reading at absolute offsets; every read is checked against its length.
+class InFile {
+ public:
+  InFile() = default;
+  explicit InFile(const std::filesystem::path& path);
+  ~InFile();
+  InFile(InFile&& other) noexcept;
+  InFile& operator=(InFile&& other) noexcept;
+  InFile(const InFile&) = delete;
+  InFile& operator=(const InFile&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  std::int64_t size() const { return size_; }
+  const std::filesystem::path& path() const { return path_; }
+  int fd() const { return fd_; }
+
+  // Reads exactly n bytes at offset; throws Damaged when they are not all in the file.
+  void readAt(std::int64_t offset, void* buffer, std::size_t n) const;
+  std::string readAt(std::int64_t offset, std::size_t n) const;
+  // True when [offset, offset + n) lies inside the file.
+  bool contains(std::int64_t offset, std::int64_t n) const {
+    return offset >= 0 && n >= 0 && offset <= size_ && n <= size_ - offset;
+  }
+  void close();
+
+ private:
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+  std::filesystem::path path_;
+};
+
+// A file written sequentially, with in-place rewrites of earlier bytes.
+class OutFile {
+ public:
+  enum class Mode { Create, Append, Update };
+  OutFile() = default;
+  OutFile(const std::filesystem::path& path, Mode mode);
+  ~OutFile();
+  OutFile(OutFile&& other) noexcept;
+  OutFile& operator=(OutFile&& other) noexcept;
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  // The position where the next append goes (the file's end).
+  std::int64_t position() const { return pos_; }
+  void write(std::string_view bytes);
+  void writeAt(std::int64_t offset, std::string_view bytes);
+  // Appends n bytes of `from` starting at offset, in kernel copies where possible.
+  void copyFrom(const InFile& from, std::int64_t offset, std::int64_t n);
+  // Flushes to disk and closes; throws Io on failure.
+  void close();
+
+ private:
+  int fd_ = -1;
+  std::int64_t pos_ = 0;
+  std::filesystem::path path_;
+};
+
+// Whole file as bytes; throws Io when it cannot be read.
+std::string readWholeFile(const std::filesystem::path& path);
+
+// Writes a file through a temporary beside it that replaces it only when complete.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace mzws::store

@@ -1,0 +1,141 @@
+#include "store/packing.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <memory>
+#include <vector>
+
+#include "store/constants.h"
+#include "store/error.h"
+#include "store/le.h"
+
+namespace mzws::store {
+namespace {
+
+constexpr char kMark[8] = {20, 32, 46, 62, 80, 100, 122, static_cast<char>(146)};
+
+[[noreturn]] void damaged(const std::string& why) {
+  throw Error(ErrorKind::Damaged, 0, {}, why);
+}
+
+struct DecompressorDeleter {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+}  // namespace
+
+std::string_view chunkMark() { return {kMark, 8}; }
+
+bool isChunkMark(std::string_view eight) { return eight.size() >= 8 && eight.substr(0, 8) == chunkMark(); }
+
+std::string packItem(std::string_view data) {
+  if (data.size() > 0x7FFFFFFF) throw Error(ErrorKind::Refused, 0, {}, "item larger than 2 GiB");
+  uLongf bound = compressBound(static_cast<uLong>(data.size()));
+  std::string out(4 + bound, '\0');
+  putI32(reinterpret_cast<unsigned char*>(out.data()), static_cast<std::int32_t>(data.size()));
+  int rc = compress2(reinterpret_cast<Bytef*>(out.data() + 4), &bound,
+                     reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+                     Z_BEST_COMPRESSION);
+  if (rc != Z_OK) throw Error(ErrorKind::Io, 0, {}, "deflate failed");
+  out.resize(4 + bound);
+  return out;
+}
+
+std::string inflateExact(std::string_view stream, std::uint64_t length) {
+  if (length > kMaxItemLength || length > (stream.size() + 16) * kMaxInflateRatio)
+    damaged("packed item states " + std::to_string(length) + " bytes from " +
+            std::to_string(stream.size()) + " packed bytes");
+  std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(libdeflate_alloc_decompressor());
+  if (!d) throw std::bad_alloc();
+  std::string out(length, '\0');
+  std::size_t inUsed = 0, outUsed = 0;
+  auto rc = libdeflate_zlib_decompress_ex(d.get(), stream.data(), stream.size(), out.data(),
+                                          out.size(), &inUsed, &outUsed);
+  if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) damaged("packed item inflates past its stated length");
+  if (rc != LIBDEFLATE_SUCCESS) damaged("packed item is not a valid zlib stream");
+  if (outUsed != length) damaged("packed item inflates short of its stated length");
+  return out;
+}
+
+std::string unpackItem(std::string_view item) {
+  if (item.size() < 4) damaged("packed item shorter than its length word");
+  const std::int32_t length = getI32(item, 0);
+  if (length < 0) damaged("packed item with a negative length");
+  return inflateExact(item.substr(4), static_cast<std::uint64_t>(length));
+}
+
+void packData(std::string_view data, std::string& out) {
+  bool chunked = false;
+  while (data.size() > kChunkSize) {
+    std::string item = packItem(data.substr(0, kChunkSize));
+    out.append(chunkMark());
+    appendI32(out, static_cast<std::int32_t>(item.size()));
+    out += item;
+    data.remove_prefix(kChunkSize);
+    chunked = true;
+  }
+  std::string item = packItem(data);
+  if (chunked) {
+    out.append(chunkMark());
+    appendI32(out, static_cast<std::int32_t>(item.size()));
+  }
+  out += item;
+}
+
+std::int64_t packFileTo(const std::filesystem::path& source, OutFile& out) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(source, ec)) return 0;
+  InFile in(source);
+  const std::int64_t start = out.position();
+  const std::int64_t total = in.size();
+  std::int64_t at = 0;
+  bool chunked = total > static_cast<std::int64_t>(kChunkSize);
+  do {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(total - at, kChunkSize));
+    std::string item = packItem(in.readAt(at, n));
+    if (chunked) {
+      std::string head(chunkMark());
+      appendI32(head, static_cast<std::int32_t>(item.size()));
+      out.write(head);
+    }
+    out.write(item);
+    at += static_cast<std::int64_t>(n);
+  } while (at < total);
+  return out.position() - start;
+}
+
+std::int64_t unpackData(const InFile& file, std::int64_t offset, std::int64_t size,
+                        const ByteSink& sink) {
+  if (size < 4 || !file.contains(offset, size))
+    damaged("packed data of " + std::to_string(size) + " bytes at " + std::to_string(offset) +
+            " does not fit the file");
+  const std::int64_t end = offset + size;
+  if (size < 8 || !isChunkMark(file.readAt(offset, 8))) {
+    std::string item = file.readAt(offset, static_cast<std::size_t>(size));
+    std::string data = unpackItem(item);
+    sink(data);
+    return static_cast<std::int64_t>(data.size());
+  }
+  // Chunked: mark, size, packed item, repeated while the mark follows.
+  std::int64_t total = 0;
+  std::int64_t at = offset;
+  while (at + 12 <= end && isChunkMark(file.readAt(at, 8))) {
+    const std::int32_t n = getI32(file.readAt(at + 8, 4), 0);
+    if (n < 4 || n > end - (at + 12)) damaged("chunk at " + std::to_string(at) + " has a bogus size");
+    std::string data = unpackItem(file.readAt(at + 12, static_cast<std::size_t>(n)));
+    total += static_cast<std::int64_t>(data.size());
+    sink(data);
+    at += 12 + n;
+  }
+  if (at != end) damaged("chunked data does not end where its size says");
+  return total;
+}
+
+std::string unpackDataToString(const InFile& file, std::int64_t offset, std::int64_t size) {
+  std::string out;
+  unpackData(file, offset, size, [&](std::string_view piece) { out.append(piece); });
+  return out;
+}
+
+}  // namespace mzws::store

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "store/file_io.h"
+
+namespace mzws::store {
+
+// Receives unpacked bytes piece by piece (one chunk at a time for chunked data).
+using ByteSink = std::function<void(std::string_view)>;
+
+// A packed item: int32 uncompressed length, then a zlib stream at the best level.
+std::string packItem(std::string_view data);
+
+// Unpacks one packed item. Throws Damaged unless it inflates to exactly its stated length.
+std::string unpackItem(std::string_view item);
+
+// The 8-byte mark ahead of each chunk of data longer than 3 MiB.
+bool isChunkMark(std::string_view eight);
+std::string_view chunkMark();
+
+// Appends the packed form of data to out: a single item up to 3 MiB, marked chunks beyond.
+void packData(std::string_view data, std::string& out);
+
+// Packs a whole file (chunked beyond 3 MiB) onto the end of out; returns the bytes appended,
+// or 0 when the source does not exist. Holds at most one chunk and its packed form.
+std::int64_t packFileTo(const std::filesystem::path& source, OutFile& out);
+
+// Unpacks the packed data (single or chunked) of `size` bytes at offset of a file into sink.
+// Returns the unpacked length. Throws Damaged on any inconsistency.
+std::int64_t unpackData(const InFile& file, std::int64_t offset, std::int64_t size,
+                        const ByteSink& sink);
+
+// Unpacks into memory.
+std::string unpackDataToString(const InFile& file, std::int64_t offset, std::int64_t size);
+
+// Inflates a zlib stream into exactly `length` bytes (libdeflate; checks the Adler-32).
+std::string inflateExact(std::string_view zlibStream, std::uint64_t length);
+
+}  // namespace mzws::store
