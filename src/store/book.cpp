@@ -9,19 +9,14 @@
 
 namespace mzws::store {
 
-namespace {
-
-// "ddhhnnss" of now + ".bj": the reading-notes name of a new book.
-std::string newNotesName() {
+void Book::assignNotesName(SettingsBlock& settings) {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char buf[16];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%02d%02d%02d%02d.bj", tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
+  settings.setStr(SettingsBlock::kNotesName, 20, buf);
 }
-
-}  // namespace
 
 Book::Book(WorkFolder& work) : work_(&work) { reset(); }
 
@@ -30,7 +25,7 @@ void Book::reset() {
   header = HeaderRecord::fresh();
   encodeModeBytes(header, {});
   settings = SettingsBlock();
-  settings.setStr(SettingsBlock::kNotesName, 20, newNotesName());
+  assignNotesName(settings);
   clearHiddenFlags(settings);
   textFormat = TextFormatRecord::defaults();
   notice.clear();

@@ -48,6 +48,8 @@ class Book {
   void markChanged();
 
   WorkFolder& work() const { return *work_; }
+  // Gives the settings a new reading-notes name: "ddhhnnss" of now + ".bj".
+  static void assignNotesName(SettingsBlock& settings);
 
   // Where the entry's items lie now.
   ItemPlace contentPlace(const CatalogEntry& e) const;

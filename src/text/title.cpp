@@ -52,6 +52,11 @@ std::string normalizeTitle(std::string_view title) {
   return std::string(t);
 }
 
+std::string normalizeTitleForSave(std::string_view title) {
+  const std::string_view t = trim(title);
+  return t.empty() ? kUntitled : std::string(t);
+}
+
 std::string_view firstNonBlankLine(std::string_view text) {
   std::size_t pos = 0;
   while (pos <= text.size()) {

@@ -16,6 +16,9 @@ extern const std::string kUntitled;
 // dangling lead byte, and gives "未命名" when nothing is left.
 std::string normalizeTitle(std::string_view title);
 
+// A title as saved: trimmed, "未命名" when blank.
+std::string normalizeTitleForSave(std::string_view title);
+
 // The first line of text that is not blank after trimming (untrimmed); empty when none.
 std::string_view firstNonBlankLine(std::string_view text);
 

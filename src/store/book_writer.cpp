@@ -1,0 +1,380 @@
+#include "store/book_writer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "store/book_codes.h"
+#include "store/constants.h"
+#include "store/error.h"
+#include "store/file_io.h"
+#include "store/file_set.h"
+#include "store/packing.h"
+#include "store/passwords.h"
+#include "text/bytes.h"
+#include "text/cp936.h"
+#include "text/title.h"
+
+namespace mzws::store {
+namespace fs = std::filesystem;
+
+struct BookWriter::Job {
+  SaveMode mode = SaveMode::Save;
+  std::vector<CatalogEntry> records;  // where the items lie now
+  std::string catalogText;
+  std::string openPassword, modifyPassword;
+  bool wholeBook = true;  // the result becomes the book's own header
+};
+
+namespace {
+
+std::string today() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return buf;
+}
+
+fs::path partPath(const fs::path& target) {
+  fs::path p = target.parent_path() / ("." + target.filename().string() + ".part");
+  return p;
+}
+
+OpenMode encodedMode(SaveMode mode, OpenMode bookMode) {
+  switch (mode) {
+    case SaveMode::Save: return OpenMode::Normal;
+    case SaveMode::Upgrade: return OpenMode::Browse;
+    default: return bookMode;
+  }
+}
+
+// Copies an item of n bytes from where it lies to the end of out.
+void copyItem(const ItemPlace& place, std::int64_t n, OutFile& out, std::vector<InFile>& cache) {
+  if (n <= 0) return;
+  InFile* in = nullptr;
+  for (auto& f : cache)
+    if (f.path() == place.file) in = &f;
+  if (!in) {
+    cache.emplace_back(place.file);
+    in = &cache.back();
+  }
+  out.copyFrom(*in, place.offset, n);
+}
+
+std::string lead() { return std::string(4, '\0'); }
+
+}  // namespace
+
+bool isReadOnlyFile(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+BookWriter::BookWriter(Book& book, Random& random) : book_(book), random_(random) {}
+
+void BookWriter::stage() {
+  std::error_code ec;
+  if (book_.sourcePath.empty() || !fs::is_regular_file(book_.sourcePath, ec)) return;
+  InFile source(book_.sourcePath);
+  OutFile stores[4] = {
+      OutFile(book_.work().storePath(Store::Content), OutFile::Mode::Append),
+      OutFile(book_.work().storePath(Store::Link), OutFile::Mode::Append),
+      OutFile(book_.work().storePath(Store::Music), OutFile::Mode::Append),
+      OutFile(book_.work().storePath(Store::Props), OutFile::Mode::Append),
+  };
+  for (int s = 0; s < 4; ++s)
+    if (stores[s].position() != book_.storeEnds[static_cast<std::size_t>(s)])
+      throw Error(ErrorKind::Io, 0, {}, "a store file of the work folder changed under the book");
+  auto append = [&](Store s, std::int64_t from, std::int64_t n, bool zeroLead) -> std::int32_t {
+    OutFile& out = stores[static_cast<int>(s)];
+    const std::int64_t pos = out.position();
+    if (zeroLead) {
+      out.write(lead());
+      out.copyFrom(source, from + 4, n - 4);
+    } else {
+      out.copyFrom(source, from, n);
+    }
+    if (out.position() > 0x7FFFFFFF) throw Error(ErrorKind::Refused, 0, {}, "store file would pass 2 GiB");
+    book_.storeEnds[static_cast<std::size_t>(s)] = out.position();
+    return static_cast<std::int32_t>(pos + 1);
+  };
+  for (int p = 0; p < book_.catalog.size(); ++p) {
+    CatalogEntry& e = book_.catalog.entry(p);
+    if (e.musicSize() > 0 && !e.musicInWorkFolder()) {
+      const ItemPlace at = book_.musicPlace(e);
+      e.setMusicOffset(append(Store::Music, at.offset, e.musicSize(), false));
+      e.setMusicStoreWrap(static_cast<std::uint8_t>((e.musicStoreWrap() / 10) * 10 + 1));
+    }
+    if (e.propsSize() > 0 && e.propsStore() == 0) {
+      const ItemPlace at = book_.propsPlace(e);
+      e.setPropsOffset(append(Store::Props, at.offset, 4 + std::int64_t{e.propsSize()}, true));
+      e.setPropsStore(1);
+    }
+    if (e.contentSize() > 0 && e.contentStore() == 0) {
+      const ItemPlace at = book_.contentPlace(e);
+      const ItemPlace linkAt = book_.linkPlace(e);
+      e.setContentOffset(append(Store::Content, at.offset, e.contentItemSize(), false));
+      if (e.hasLinkItem()) e.setLinkOffset(append(Store::Link, linkAt.offset, 4 + std::int64_t{e.linkSize()}, false));
+      e.setContentStore(1);
+    }
+    if (e.kind() != 0 && e.linkSize() != 0) e.setLinkSize(0);
+  }
+  for (auto& s : stores) s.close();
+}
+
+void BookWriter::write(const Job& job, const fs::path& target) {
+  stage_ = 20;
+  Book& b = book_;
+  HeaderRecord h = b.header;
+  SettingsBlock s = b.settings;
+  const int n = static_cast<int>(job.records.size());
+  const fs::path part = partPath(target);
+  try {
+    // Catalog text, packed.
+    std::string catalogItem;
+    packData(job.catalogText, catalogItem);
+    h.setI32(HeaderRecord::kCatalogSize, static_cast<std::int32_t>(catalogItem.size()));
+    ++stage_;
+
+    // Header fields known before the records.
+    h.setStr(HeaderRecord::kDate, 15, today());
+    encodeModeBytes(h, {b.noCopy, encodedMode(job.mode, b.openMode)}, random_);
+    h.setU8(HeaderRecord::kCaptionSet, text::trim(s.caption()).empty() ? 0 : 1);
+    h.setU8(HeaderRecord::kFiller128, random_.byte());
+    h.setU8(HeaderRecord::kNoticeKey, static_cast<std::uint8_t>(random_.range(1, 255)));
+    h.setI32(HeaderRecord::kEntryCount, n);
+    h.setI32(HeaderRecord::kRecordsSize, n * static_cast<std::int32_t>(kRecordSize));
+    ++stage_;
+
+    // The file's records: renumbered copies.
+    std::vector<CatalogEntry> fileRecords = job.records;
+    std::int64_t contentTotal = 0, linkTotal = 0, musicTotal = 0, propsTotal = 0;
+    for (CatalogEntry& r : fileRecords) {
+      if (r.contentSize() > 0) {
+        r.setContentOffset(static_cast<std::int32_t>(contentTotal + 1));
+        contentTotal += r.contentItemSize();
+      } else {
+        // An empty entry keeps its kind, icon, marks, music and properties.
+        r.setContentOffset(0);
+        r.setContentSize(0);
+        r.setPlainTextSize(0);
+      }
+      if (r.hasLinkItem()) {
+        r.setLinkOffset(static_cast<std::int32_t>(linkTotal + 1));
+        linkTotal += 4 + std::int64_t{r.linkSize()};
+      } else if (r.linkOffset() > 0) {
+        r.setLinkOffset(0);
+        r.setLinkSize(0);
+      }
+      if (r.musicSize() > 0) {
+        r.setMusicOffset(static_cast<std::int32_t>(musicTotal + 1));
+        musicTotal += r.musicSize();
+      }
+      if (r.propsSize() > 0) {
+        r.setPropsOffset(static_cast<std::int32_t>(propsTotal + 1));
+        propsTotal += 4 + std::int64_t{r.propsSize()};
+      }
+      if (contentTotal > 0x7FFFFFFF || linkTotal > 0x7FFFFFFF || musicTotal > 0x7FFFFFFF ||
+          propsTotal > 0x7FFFFFFF)
+        throw Error(ErrorKind::Refused, 0, {}, "a section would pass 2 GiB");
+    }
+    h.setI32(HeaderRecord::kContentSize, static_cast<std::int32_t>(contentTotal));
+    h.setI32(HeaderRecord::kLinkSize, static_cast<std::int32_t>(linkTotal));
+    s.setI32(SettingsBlock::kMusicSize, static_cast<std::int32_t>(musicTotal));
+    s.setI32(SettingsBlock::kPropsSize, static_cast<std::int32_t>(propsTotal));
+    h.setI32(HeaderRecord::kNoticeSize, static_cast<std::int32_t>(b.notice.size()));
+    ++stage_;
+
+    // Finish the header: marker, version, filler, password slots, check byte.
+    h.setStr(HeaderRecord::kMarker, 15, kBookMarker);
+    h.setVersion(kWriterVersion);
+    h.setI32(HeaderRecord::kChecksum, 0);
+    for (std::size_t i = 0; i < 5; ++i) h.setU8(HeaderRecord::kFiller233 + i, random_.byte());
+    setPasswordSlot(h, PasswordSlot::Open, job.openPassword, random_);
+    setPasswordSlot(h, PasswordSlot::Modify, job.modifyPassword, random_);
+    setPasswordSlot(h, PasswordSlot::Third, {}, random_);
+    h.updateCheckByte();
+    if (isReadOnlyFile(target))
+      throw Error(ErrorKind::Refused, stage_, text::cp936("该文件的属性是只读或不可写！请另存一文件!"),
+                  "the target is read-only");
+    ++stage_;
+
+    HeaderRecord fileHeader = h;
+    if (job.mode == SaveMode::Upgrade) fileHeader.setStr(HeaderRecord::kMarker, 15, std::string(kBookMarker) + "!");
+    OutFile out(part, OutFile::Mode::Create);
+    out.write(fileHeader.view());
+    out.write(addKey(b.notice, h.noticeKey()));
+    std::string records;
+    records.reserve(fileRecords.size() * kRecordSize);
+    for (const CatalogEntry& r : fileRecords) records.append(r.view());
+    out.write(records);
+    out.write(catalogItem);
+    ++stage_;
+
+    std::vector<InFile> cache;
+    SectionStarts written;
+    written.content = out.position();
+    for (const CatalogEntry& r : job.records)
+      if (r.contentSize() > 0) copyItem(b.contentPlace(r), r.contentItemSize(), out, cache);
+    ++stage_;
+    written.link = out.position();
+    for (const CatalogEntry& r : job.records)
+      if (r.hasLinkItem()) copyItem(b.linkPlace(r), 4 + std::int64_t{r.linkSize()}, out, cache);
+    ++stage_;
+    const std::int64_t settingsAt = out.position();
+    out.write(std::string(kSettingsSize, '\0'));
+
+    auto packed = [&](const std::string& bytes) {
+      std::string item;
+      packData(bytes, item);
+      out.write(item);
+      return static_cast<std::int32_t>(item.size());
+    };
+    const bool lockedMode = b.openMode != OpenMode::Normal;
+    s.setI32(SettingsBlock::kCoverSize,
+             job.mode == SaveMode::Executable && s.u8(SettingsBlock::kCoverKind) != 0 && b.cover.present
+                 ? packed(b.cover.bytes)
+                 : 0);
+    s.setI32(SettingsBlock::kAnnotationSize, b.annotations.empty() ? 0 : packed(b.annotations));
+    s.setI32(SettingsBlock::kBannerSize,
+             (job.mode == SaveMode::SaveAs || job.mode == SaveMode::Executable) && lockedMode && b.banner.present
+                 ? packed(b.banner.bytes)
+                 : 0);
+    ++stage_;
+    written.music = out.position();
+    for (const CatalogEntry& r : job.records)
+      if (r.musicSize() > 0) copyItem(b.musicPlace(r), r.musicSize(), out, cache);
+    written.props = out.position();
+    for (const CatalogEntry& r : job.records) {
+      if (r.propsSize() <= 0) continue;
+      out.write(lead());
+      ItemPlace at = b.propsPlace(r);
+      at.offset += 4;
+      copyItem(at, r.propsSize(), out, cache);
+    }
+    ++stage_;
+    s.setI32(SettingsBlock::kWebBackSize,
+             job.mode != SaveMode::Upgrade && b.webBackground.present ? packed(b.webBackground.bytes) : 0);
+    const std::string links = scrambleStartupLinks(b.startupLinks);
+    out.write(links);
+    s.setI32(SettingsBlock::kStartupLinkSize, static_cast<std::int32_t>(links.size()));
+    out.write(b.textFormat.view());
+    s.setI32(SettingsBlock::kItemsSum, s.coverSize() + s.annotationSize() + s.bannerSize());
+    setUpgradePassword(s, b.upgradePasswordText, random_);
+    s.setU8(SettingsBlock::kSavedMode, static_cast<std::uint8_t>(b.openMode));
+    ++stage_;
+    std::error_code ec;
+    s.setI32(SettingsBlock::kFileSetSize, 0);
+    if (b.openMode == OpenMode::Browse && !b.backgroundLineFile.empty() &&
+        fs::is_regular_file(b.backgroundLineFile, ec))
+      s.setI32(SettingsBlock::kFileSetSize, static_cast<std::int32_t>(saveallfile(out, b.backgroundLineFile) + 4));
+    out.writeAt(settingsAt, s.view());
+    out.close();
+    ++stage_;
+    writeChecksum(part);
+    ++stage_;
+    fs::rename(part, target, ec);
+    if (ec) throw Error(ErrorKind::Io, 0, {}, "cannot replace " + target.string() + ": " + ec.message());
+
+    if (job.wholeBook) {
+      b.header = h;
+      b.settings = s;
+      b.sourcePath = target;
+      b.sourceBase = 0;
+      b.sections = written;
+    }
+  } catch (const Error& e) {
+    std::error_code ec;
+    fs::remove(part, ec);
+    if (e.stage() != 0) throw;
+    throw Error(e.kind() == ErrorKind::Refused ? ErrorKind::Refused : ErrorKind::Io, stage_,
+                e.systemMessage().empty() ? stageMessage(stage_) : e.systemMessage(), e.what());
+  } catch (const std::exception& e) {
+    std::error_code ec;
+    fs::remove(part, ec);
+    throw Error(ErrorKind::Io, stage_, stageMessage(stage_), e.what());
+  }
+}
+
+bool BookWriter::Savefile(const fs::path& target, SaveMode mode) {
+  if (book_.catalog.empty() || target.empty() || book_.locked()) return false;
+  stage_ = 20;
+  for (int p = 0; p < book_.catalog.size(); ++p)
+    book_.catalog.setTitle(p, text::normalizeTitleForSave(book_.catalog.title(p)));
+  try {
+    stage();
+  } catch (const Error& e) {
+    throw Error(e.kind(), stage_, stageMessage(stage_), e.what());
+  }
+  Job job;
+  job.mode = mode;
+  job.records.reserve(static_cast<std::size_t>(book_.catalog.size()));
+  for (int p = 0; p < book_.catalog.size(); ++p) job.records.push_back(book_.catalog.entry(p));
+  job.catalogText = book_.catalog.toText();
+  job.openPassword = book_.openPassword;
+  job.modifyPassword = book_.modifyPassword;
+  write(job, target);
+  return true;
+}
+
+bool BookWriter::savefile1(const fs::path& target, SaveMode mode) {
+  if (!Savefile(target, mode)) return false;
+  book_.bookPath = target;
+  book_.state = 1;
+  book_.bookmarksChanged = false;
+  return true;
+}
+
+bool BookWriter::Savemltofile(const fs::path& target, SaveMode mode, const std::string& catalogText,
+                              int first, int last, bool withPasswords) {
+  if (book_.catalog.empty() || target.empty() || first < 0 || last < first ||
+      last >= book_.catalog.size())
+    return false;
+  std::error_code ec;
+  // Writing over the book's own file would pull its items from under the open book.
+  if (!book_.sourcePath.empty() && fs::equivalent(target, book_.sourcePath, ec)) stage();
+  Job job;
+  job.mode = mode;
+  for (int p = first; p <= last; ++p) job.records.push_back(book_.catalog.entry(p));
+  job.catalogText = catalogText;
+  if (withPasswords) {
+    job.openPassword = book_.openPassword;
+    job.modifyPassword = book_.modifyPassword;
+  }
+  job.wholeBook = false;
+  write(job, target);
+  return true;
+}
+
+void BookWriter::Savefile3() {
+  if (book_.bookPath.empty()) return;
+  try {
+    // Only the bookmark marks change; positions in memory may point into the work folder.
+    const std::int64_t at = kHeaderSize + static_cast<std::int64_t>(book_.notice.size());
+    const int n = book_.catalog.size();
+    std::string records;
+    {
+      InFile in(book_.bookPath);
+      HeaderRecord h(in.readAt(0, kHeaderSize).data());
+      if (h.entryCount() != n || h.noticeSize() != static_cast<std::int32_t>(book_.notice.size()))
+        throw Error(ErrorKind::Refused, 0, {}, "the book file no longer matches the open book");
+      records = in.readAt(at, static_cast<std::size_t>(n) * kRecordSize);
+    }
+    for (int p = 0; p < n; ++p)
+      records[static_cast<std::size_t>(p) * kRecordSize + 12] = book_.catalog.entry(p).bookmarked() ? 1 : 0;
+    OutFile out(book_.bookPath, OutFile::Mode::Update);
+    out.writeAt(at, records);
+    out.close();
+    writeChecksum(book_.bookPath);
+    book_.bookmarksChanged = false;
+  } catch (const Error& e) {
+    throw Error(e.kind(), 20, stageMessage(20), e.what());
+  }
+}
+
+}  // namespace mzws::store
