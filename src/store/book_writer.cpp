@@ -318,6 +318,8 @@ bool BookWriter::Savefile(const fs::path& target, SaveMode mode) {
   job.catalogText = book_.catalog.toText();
   job.openPassword = book_.openPassword;
   job.modifyPassword = book_.modifyPassword;
+  // Only a save or save-as makes the written file the book's own.
+  job.wholeBook = mode == SaveMode::Save || mode == SaveMode::SaveAs;
   write(job, target);
   return true;
 }

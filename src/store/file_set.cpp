@@ -113,13 +113,11 @@ fs::path safeRelativeName(const std::string& cp936Name) {
   return result;
 }
 
-fs::path getallfile(const InFile& book, const fs::path& dest, std::int64_t offset,
-                    std::int64_t size) {
-  if (!book.contains(offset, size)) damaged("file set lies past the end of the file");
+void walkFileSet(const InFile& book, std::int64_t offset, std::int64_t size,
+                 const std::function<void(const fs::path&)>& onFolder,
+                 const std::function<void(const fs::path&, std::int64_t, std::int32_t)>& onFile) {
+  if (size < 0 || !book.contains(offset, size)) damaged("file set lies past the end of the file");
   const std::int64_t end = offset + size;
-  fs::path current = dest;
-  fs::path startFile;
-  fs::create_directories(dest);
   std::int64_t at = offset;
   while (at + 14 <= end) {
     const std::string head = book.readAt(at, 14);
@@ -130,8 +128,7 @@ fs::path getallfile(const InFile& book, const fs::path& dest, std::int64_t offse
     at += 14 + nameLen;
     const fs::path rel = safeRelativeName(name);
     if (head[0] == kFolderTag) {
-      current = dest / rel;
-      fs::create_directories(current);
+      onFolder(rel);
       continue;
     }
     if (rel.has_parent_path()) damaged("file-set file name with a folder");
@@ -139,14 +136,40 @@ fs::path getallfile(const InFile& book, const fs::path& dest, std::int64_t offse
     const std::int32_t n = getI32(book.readAt(at, 4), 0);
     at += 4;
     if (n < 0 || n > end - at) damaged("file-set file of bogus size");
-    const fs::path target = current / rel;
-    OutFile out(target, OutFile::Mode::Create);
-    if (n > 0) unpackData(book, at, n, [&](std::string_view piece) { out.write(piece); });
-    out.close();
-    if (startFile.empty() && current == dest) startFile = target;
+    onFile(rel, at, n);
     at += n;
   }
+}
+
+fs::path getallfile(const InFile& book, const fs::path& dest, std::int64_t offset,
+                    std::int64_t size) {
+  fs::path current = dest;
+  fs::path startFile;
+  fs::create_directories(dest);
+  walkFileSet(
+      book, offset, size,
+      [&](const fs::path& rel) {
+        current = dest / rel;
+        fs::create_directories(current);
+      },
+      [&](const fs::path& rel, std::int64_t at, std::int32_t n) {
+        const fs::path target = current / rel;
+        OutFile out(target, OutFile::Mode::Create);
+        if (n > 0) unpackData(book, at, n, [&](std::string_view piece) { out.write(piece); });
+        out.close();
+        if (startFile.empty() && current == dest) startFile = target;
+      });
   return startFile;
+}
+
+std::int64_t verifyFileSet(const InFile& book, std::int64_t offset, std::int64_t size) {
+  std::int64_t total = 0;
+  walkFileSet(
+      book, offset, size, [](const fs::path&) {},
+      [&](const fs::path&, std::int64_t at, std::int32_t n) {
+        if (n > 0) total += unpackData(book, at, n, [](std::string_view) {});
+      });
+  return total;
 }
 
 }  // namespace mzws::store

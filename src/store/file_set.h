@@ -25,6 +25,9 @@ std::int64_t saveallfile(OutFile& out, const std::filesystem::path& startFile,
 std::filesystem::path getallfile(const InFile& book, const std::filesystem::path& dest,
                                  std::int64_t offset, std::int64_t size);
 
+// Walks a file set without writing anything, unpacking every file; returns the bytes unpacked.
+std::int64_t verifyFileSet(const InFile& book, std::int64_t offset, std::int64_t size);
+
 // Checks a stored relative name ("a\b" or "a/b"): no "..", no root, no drive letter.
 // Returns it as a relative path in the local form, or throws Damaged.
 std::filesystem::path safeRelativeName(const std::string& cp936Name);
