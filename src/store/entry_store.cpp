@@ -170,6 +170,29 @@ void EntryStore::commit(Book& book, int position, const PreparedContent& c) {
   book.markChanged();
 }
 
+void EntryStore::setMusic(Book& book, int position, std::string_view music, std::uint8_t type) {
+  CatalogEntry& e = book.catalog.entry(position);
+  std::string packed;
+  packData(music, packed);
+  e.setMusicOffset(book.appendToStore(Store::Music, packed));
+  e.setMusicSize(static_cast<std::int32_t>(packed.size()));
+  e.setMusicType(type);
+  e.setMusicStoreWrap(static_cast<std::uint8_t>((e.musicStoreWrap() / 10) * 10 + 1));
+  if (e.packForm() == 0) e.setPackForm(3);
+  if (e.packForm() == 1) e.setPackForm(4);
+  book.markChanged();
+}
+
+void EntryStore::setProperties(Book& book, int position, std::string_view properties) {
+  CatalogEntry& e = book.catalog.entry(position);
+  std::string packed;
+  packData(properties, packed);
+  e.setPropsOffset(book.appendToStore(Store::Props, lead() + packed));
+  e.setPropsSize(static_cast<std::int32_t>(packed.size()));
+  e.setPropsStore(1);
+  book.markChanged();
+}
+
 void EntryStore::prepareInOrder(std::size_t count, const std::function<PreparedContent(std::size_t)>& job,
                                 const std::function<void(std::size_t, PreparedContent&&)>& consume,
                                 unsigned threads) {

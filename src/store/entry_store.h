@@ -41,6 +41,11 @@ class EntryStore {
   // Appends a prepared item to the book's stores and points the entry's record at it.
   static void commit(Book& book, int position, const PreparedContent& content);
 
+  // Gives the entry background music (type 1 ".mid", 2 ".mp3", 3 ".avi"), packed.
+  static void setMusic(Book& book, int position, std::string_view music, std::uint8_t type);
+  // Gives the entry a properties item (packed).
+  static void setProperties(Book& book, int position, std::string_view properties);
+
   // Runs jobs on all cores, at most a few ahead of the consumer, and hands their results to
   // consume in job order.
   static void prepareInOrder(std::size_t count, const std::function<PreparedContent(std::size_t)>& job,

@@ -45,4 +45,13 @@ struct BookFixture {
   std::unique_ptr<store::WorkFolder> otherWork;
 };
 
+// Rewrites part of a book file, then makes its header check byte and checksum match again so
+// that the reader gets past them.
+void patchBook(const std::filesystem::path& path, std::int64_t offset, const std::string& bytes,
+               std::int64_t base = 0);
+// Recomputes the header check byte and the file checksum of the book at base.
+void refreshChecks(const std::filesystem::path& path, std::int64_t base = 0);
+// The whole header of a book file.
+store::HeaderRecord readHeader(const std::filesystem::path& path, std::int64_t base = 0);
+
 }  // namespace mzws::test
