@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "text/rtf_events.h"
+
+namespace mzws::text::rtf {
+
+// Gathers the text of an RTF document the way the rich-edit control hands it out as plain
+// text: code page 936 bytes, CR LF between paragraphs and no CR LF after the last one (the
+// document's final \par is the closing paragraph mark, not an empty paragraph after it).
+// \line gives CR LF too, \tab a TAB; table cells are separated by TAB and each row ends with
+// CR LF; pictures add nothing. Characters outside code page 936 become '?', except a few
+// spaces and hyphens that have plain stand-ins (no-break and em/en spaces give a space, the
+// no-break hyphen '-', the optional hyphen nothing).
+class PlainTextSink : public Sink {
+ public:
+  void text(std::string_view utf8, const CharFormat& format) override;
+  void paragraphEnd(const ParaFormat& format, bool pageBreak) override;
+  void cellEnd(const ParaFormat& format) override;
+  void rowEnd() override;
+  void documentEnd(const ParaFormat& format) override;
+
+  // The text in code page 936; complete once documentEnd has been received.
+  const std::string& text() const { return cp936_; }
+
+  // How many characters had no code page 936 form and became '?'.
+  std::size_t replacedCount() const { return replaced_; }
+
+ private:
+  void emitBreaks();
+
+  std::string utf8_;
+  int pendingBreaks_ = 0;  // paragraph ends not yet written
+  bool endsWithCellTab_ = false;
+  std::string cp936_;
+  std::size_t replaced_ = 0;
+};
+
+// The plain text of an RTF document, as PlainTextSink gives it.
+std::string rtfToPlainText(std::string_view rtf);
+
+}  // namespace mzws::text::rtf
