@@ -36,7 +36,16 @@ std::array<unsigned char, 20> mwsmijj(const HeaderRecord& header, std::string_vi
   for (auto& b : s) b = random.byte();
   const int start = random.range(kSlotStartMin, kSlotStartMax);
   const unsigned char key = random.byte();
-  if (password.size() > kSlotPasswordMax) password = password.substr(0, kSlotPasswordMax);
+  if (password.size() > kSlotPasswordMax) {
+    // Cut on a character boundary: half a double-byte character could never be typed.
+    std::size_t cut = 0;
+    while (cut < password.size()) {
+      const std::size_t len = static_cast<unsigned char>(password[cut]) > 0x80 ? 2 : 1;
+      if (cut + len > kSlotPasswordMax) break;
+      cut += len;
+    }
+    password = password.substr(0, cut);
+  }
   for (int k = 0; k < 13; ++k) {
     const unsigned char c = k < static_cast<int>(password.size()) ? static_cast<unsigned char>(password[k]) : 0;
     s[start - 1 + k] = static_cast<unsigned char>(k == 0 ? c + key : c + key - kSlotLaterAmount);
