@@ -106,6 +106,7 @@ CheckedBook BookReader::openmwsfile(const BookSource& source, const OpenOptions&
         out.close();
         writeChecksum(source.file, base);
         file = InFile(source.file);
+        h = HeaderRecord(file.readAt(base, kHeaderSize).data());
       });
     }
   }
