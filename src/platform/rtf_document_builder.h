@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextImageFormat>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/rtf_events.h"
+
+namespace mzws::platform {
+
+// Turns the RTF reader's events into a QTextDocument at a cursor. The document's last \par
+// closes its last paragraph rather than opening an empty one. Table rows become one
+// paragraph each with their cells separated by tabs; hyperlink fields become anchors; pictures
+// become image resources of the document (metafiles show a placeholder and keep their bytes).
+class RtfDocumentBuilder : public text::rtf::Sink {
+ public:
+  // Builds at the cursor, replacing its selection. With wholeDocument, the last paragraph takes
+  // the format the RTF gives it; otherwise text after the cursor keeps its paragraph.
+  RtfDocumentBuilder(QTextCursor cursor, bool wholeDocument);
+
+  // Reads the RTF and builds it at the cursor as one edit; returns the cursor after it.
+  static QTextCursor insert(QTextCursor cursor, std::string_view rtf, bool wholeDocument);
+
+  // Qt's character format for an RTF one.
+  static QTextCharFormat toQt(const text::rtf::CharFormat& format);
+  // Qt's block format for an RTF paragraph format.
+  static QTextBlockFormat toQt(const text::rtf::ParaFormat& format);
+
+  // The cursor, after what has been built so far.
+  const QTextCursor& cursor() const { return cursor_; }
+
+  void text(std::string_view utf8, const text::rtf::CharFormat& format) override;
+  void paragraphEnd(const text::rtf::ParaFormat& format, bool pageBreak) override;
+  void picture(const text::rtf::Picture& picture, const text::rtf::CharFormat& format) override;
+  void cellEnd(const text::rtf::ParaFormat& format) override;
+  void rowEnd() override;
+  void fieldBegin(std::string_view instructionUtf8) override;
+  void fieldEnd() override;
+  void documentEnd(const text::rtf::ParaFormat& format) override;
+
+ private:
+  QTextCharFormat charFormat(const text::rtf::CharFormat& format);
+  void flushParagraph();
+  void flushCellSeparator();
+  QTextImageFormat pictureFormat(const text::rtf::Picture& picture);
+
+  QTextCursor cursor_;
+  bool wholeDocument_;
+  QTextBlockFormat followingBlock_;      // format of the paragraph the insertion splits
+  text::rtf::CharFormat lastRtfFormat_;  // cache of the last converted format
+  QTextCharFormat lastQtFormat_;
+  bool haveLastFormat_ = false;
+  std::vector<QString> links_;     // hyperlink targets of the open fields, innermost last
+  bool paragraphPending_ = false;  // a paragraph ended; the next one starts with its content
+  bool cellSeparatorPending_ = false;
+  text::rtf::ParaFormat lastCellFormat_;
+};
+
+}  // namespace mzws::platform

@@ -1,0 +1,414 @@
+#include "platform/rtf_writer.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <cmath>
+
+#include "platform/text_properties.h"
+#include "text/cp936.h"
+
+namespace mzws::platform {
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+
+void appendInt(std::string& out, long value) { out += std::to_string(value); }
+
+void appendControl(std::string& out, const char* word, long value) {
+  out += word;
+  appendInt(out, value);
+}
+
+void appendHexByte(std::string& out, unsigned char byte) {
+  static const char digits[] = "0123456789abcdef";
+  out += "\\'";
+  out += digits[byte >> 4];
+  out += digits[byte & 15];
+}
+
+// One ASCII character as RTF text.
+void appendAscii(std::string& out, char c) {
+  switch (c) {
+    case '\\':
+      out += "\\\\";
+      break;
+    case '{':
+      out += "\\{";
+      break;
+    case '}':
+      out += "\\}";
+      break;
+    case '\t':
+      out += "\\tab ";
+      break;
+    default:
+      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+      break;
+  }
+}
+
+// A UTF-16 code unit the code page lacks, as \uN with its fallback.
+void appendUnicode(std::string& out, char16_t unit) {
+  out += "\\u";
+  appendInt(out, static_cast<std::int16_t>(unit));
+  out += '?';
+}
+
+long twips(double pixels) { return std::lround(pixels * kTwipsPerPixel); }
+
+void appendHex(std::string& out, const QByteArray& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  out.reserve(out.size() + bytes.size() * 2 + bytes.size() / 64 + 2);
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    if (i % 64 == 0) out += '\n';
+    auto b = static_cast<unsigned char>(bytes[i]);
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+}
+
+QImage resourceImage(const QTextDocument& document, const QString& name) {
+  QVariant v = document.resource(QTextDocument::ImageResource, QUrl(name));
+  if (v.typeId() == QMetaType::QImage) return v.value<QImage>();
+  if (v.typeId() == QMetaType::QPixmap) return v.value<QPixmap>().toImage();
+  if (v.typeId() == QMetaType::QByteArray) return QImage::fromData(v.toByteArray());
+  return {};
+}
+
+}  // namespace
+
+std::string RtfWriter::write(const QTextDocument& document) { return RtfWriter(document).run(); }
+
+bool RtfWriter::isChineseFace(const QString& family) {
+  for (QChar c : family) {
+    if (c.unicode() > 0x7F) return true;
+  }
+  static const char* const names[] = {
+      "simsun",     "simhei",       "simkai",        "simfang", "fangsong", "kaiti",      "yahei",
+      "dengxian",   "stsong",       "stkaiti",       "stheiti", "stxihei",  "stfangsong", "lisu",
+      "youyuan",    "cjk sc",       "wenquanyi",     "wqy",     "ar pl",    "uming",      "ukai",
+      "source han", "noto sans sc", "noto serif sc", "songti",  "heiti"};
+  QString lower = family.toLower();
+  for (const char* n : names) {
+    if (lower.contains(QLatin1String(n))) return true;
+  }
+  return false;
+}
+
+RtfWriter::RtfWriter(const QTextDocument& document) : document_(document) {
+  QFont font = document.defaultFont();
+  defaultFamily_ = font.family();
+  defaultPoints_ = font.pointSizeF() > 0 ? font.pointSizeF()
+                                         : (font.pixelSize() > 0 ? font.pixelSize() * 0.75 : 12);
+  fontIndex(defaultFamily_, isChineseFace(defaultFamily_) ? 134 : 0);  // \f0, the \deff font
+}
+
+std::string RtfWriter::run() {
+  body_.reserve(static_cast<std::size_t>(document_.characterCount()) * 3 + 64);
+  bool first = true;
+  for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+    if (!first) body_ += "\n";
+    first = false;
+    writeBlock(block);
+  }
+
+  std::string out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl";
+  for (std::size_t i = 0; i < fonts_.size(); ++i) {
+    appendControl(out, "{\\f", static_cast<long>(i));
+    appendControl(out, "\\fnil\\fcharset", fonts_[i].second);
+    out += ' ';
+    Encoded name = encode(fonts_[i].first);
+    out += name.rtf;
+    out += ";}";
+  }
+  out += "}\n";
+  if (!colors_.empty()) {
+    out += "{\\colortbl ;";
+    for (QRgb c : colors_) {
+      appendControl(out, "\\red", qRed(c));
+      appendControl(out, "\\green", qGreen(c));
+      appendControl(out, "\\blue", qBlue(c));
+      out += ';';
+    }
+    out += "}\n";
+  }
+  out += "\\viewkind4\\uc1";
+  out += body_;
+  out += "}\n";
+  return out;
+}
+
+void RtfWriter::writeBlock(const QTextBlock& block) {
+  writeParagraphFormat(block);
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    QTextFragment fragment = it.fragment();
+    if (!fragment.isValid()) continue;
+    QTextCharFormat format = fragment.charFormat();
+    QString target = format.isAnchor() ? format.anchorHref() : QString();
+    if (target != link_) {
+      closeLink();
+      if (!target.isEmpty()) openLink(target);
+    }
+    if (format.isImageFormat()) {
+      QTextImageFormat image = format.toImageFormat();
+      QString text = fragment.text();
+      for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QChar::ObjectReplacementCharacter) writePicture(image);
+      }
+      continue;
+    }
+    Encoded text = encode(fragment.text());
+    if (text.rtf.empty()) continue;
+    writeCharState(format, text.usesCodePage);
+    if (delimiterPending_) body_ += ' ';
+    body_ += text.rtf;
+    delimiterPending_ = false;
+  }
+  closeLink();
+  // Every paragraph, the last one too, ends with its mark, as the control writes it.
+  body_ += block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter ? "\\page"
+                                                                                      : "\\par";
+  delimiterPending_ = true;
+}
+
+void RtfWriter::writeParagraphFormat(const QTextBlock& block) {
+  QTextBlockFormat f = block.blockFormat();
+  body_ += "\\pard";
+  Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
+  if (align & Qt::AlignHCenter) {
+    body_ += "\\qc";
+  } else if (align & Qt::AlignJustify) {
+    body_ += "\\qj";
+  } else if (align & Qt::AlignRight) {
+    body_ += "\\qr";
+  }
+  auto length = [this](const char* word, double pixels) {
+    long value = twips(pixels);
+    if (value != 0) appendControl(body_, word, value);
+  };
+  length("\\li", f.leftMargin());
+  length("\\fi", f.textIndent());
+  length("\\ri", f.rightMargin());
+  length("\\sb", f.topMargin());
+  length("\\sa", f.bottomMargin());
+  if (f.lineHeightType() == QTextBlockFormat::MinimumHeight && f.lineHeight() > 0) {
+    appendControl(body_, "\\sl", twips(f.lineHeight()));
+    body_ += "\\slmult0";
+  } else if (f.lineHeightType() == QTextBlockFormat::FixedHeight && f.lineHeight() > 0) {
+    appendControl(body_, "\\sl", -twips(f.lineHeight()));
+    body_ += "\\slmult0";
+  }
+  delimiterPending_ = true;
+}
+
+QString RtfWriter::familyOf(const QTextCharFormat& format) const {
+  QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+  for (const QString& f : families) {
+    if (!f.isEmpty()) return f;
+  }
+  QString family = format.stringProperty(QTextFormat::FontFamily);
+  return family.isEmpty() ? defaultFamily_ : family;
+}
+
+void RtfWriter::writeCharState(const QTextCharFormat& format, bool usesCodePage) {
+  QString family = familyOf(format);
+  int charset = format.hasProperty(FontCharsetProperty) ? format.intProperty(FontCharsetProperty)
+                                                        : (isChineseFace(family) ? 134 : 0);
+  // \'xx bytes are read in the font's code page, so Chinese text needs a 936 font entry.
+  if (usesCodePage && charset != 134) charset = 134;
+  State next;
+  next.font = fontIndex(family, charset);
+  double points = format.fontPointSize() > 0 ? format.fontPointSize() : defaultPoints_;
+  next.halfPoints = static_cast<int>(std::lround(points * 2));
+  next.bold = format.fontWeight() >= QFont::DemiBold;
+  next.italic = format.fontItalic();
+  next.underline = format.fontUnderline();
+  next.strike = format.fontStrikeOut();
+  next.color =
+      format.foreground().style() == Qt::NoBrush ? 0 : colorIndex(format.foreground().color());
+  next.highlight =
+      format.background().style() == Qt::NoBrush ? 0 : colorIndex(format.background().color());
+  next.offset = format.intProperty(OffsetHalfPointsProperty);
+  switch (format.verticalAlignment()) {
+    case QTextCharFormat::AlignSuperScript:
+      next.script = 1;
+      break;
+    case QTextCharFormat::AlignSubScript:
+      next.script = 2;
+      break;
+    default:
+      next.script = 0;
+      break;
+  }
+
+  State& s = state_;
+  std::size_t before = body_.size();
+  if (next.font != s.font) appendControl(body_, "\\f", next.font);
+  if (next.halfPoints != s.halfPoints) appendControl(body_, "\\fs", next.halfPoints);
+  if (next.bold != s.bold) body_ += next.bold ? "\\b" : "\\b0";
+  if (next.italic != s.italic) body_ += next.italic ? "\\i" : "\\i0";
+  if (next.underline != s.underline) body_ += next.underline ? "\\ul" : "\\ulnone";
+  if (next.strike != s.strike) body_ += next.strike ? "\\strike" : "\\strike0";
+  if (next.color != s.color) appendControl(body_, "\\cf", next.color);
+  if (next.highlight != s.highlight) appendControl(body_, "\\highlight", next.highlight);
+  if (next.script != s.script)
+    body_ += next.script == 1 ? "\\super" : next.script == 2 ? "\\sub" : "\\nosupersub";
+  if (next.offset != s.offset) {
+    if (next.offset >= 0)
+      appendControl(body_, "\\up", next.offset);
+    else
+      appendControl(body_, "\\dn", -next.offset);
+  }
+  if (body_.size() != before) delimiterPending_ = true;
+  s = next;
+}
+
+void RtfWriter::writePicture(const QTextImageFormat& format) {
+  QString kind = format.stringProperty(PictureKindProperty);
+  QByteArray data = format.property(PictureDataProperty).toByteArray();
+  int width = format.intProperty(PictureWidthProperty);
+  int height = format.intProperty(PictureHeightProperty);
+  QImage image;
+  if (kind.isEmpty() || data.isEmpty() ||
+      (kind != u"emf" && kind != u"wmf" && kind != u"png" && kind != u"jpeg")) {
+    image = resourceImage(document_, format.name());
+    if (image.isNull()) return;
+    kind = QStringLiteral("png");
+    data.clear();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    width = image.width();
+    height = image.height();
+  } else if (width <= 0 || height <= 0) {
+    image = resourceImage(document_, format.name());
+    width = image.width();
+    height = image.height();
+  }
+  double shownWidth = format.width() > 0 ? format.width() : width;
+  double shownHeight = format.height() > 0 ? format.height() : height;
+
+  body_ += "{\\pict";
+  if (kind == u"emf")
+    body_ += "\\emfblip";
+  else if (kind == u"wmf")
+    body_ += "\\wmetafile8";
+  else if (kind == u"jpeg")
+    body_ += "\\jpegblip";
+  else
+    body_ += "\\pngblip";
+  appendControl(body_, "\\picw", width);
+  appendControl(body_, "\\pich", height);
+  appendControl(body_, "\\picwgoal", twips(shownWidth));
+  appendControl(body_, "\\pichgoal", twips(shownHeight));
+  appendHex(body_, data);
+  body_ += "}";
+  delimiterPending_ = false;
+}
+
+void RtfWriter::openLink(const QString& target) {
+  stateBeforeLink_ = state_;
+  link_ = target;
+  body_ += "{\\field{\\*\\fldinst{HYPERLINK \"";
+  QString escaped = target;
+  escaped.replace(QLatin1String("\""), QLatin1String("%22"));
+  body_ += encode(escaped).rtf;
+  body_ += "\"}}{\\fldrslt{";
+  delimiterPending_ = false;
+}
+
+void RtfWriter::closeLink() {
+  if (link_.isEmpty()) return;
+  body_ += "}}}";
+  delimiterPending_ = false;
+  link_.clear();
+  state_ = stateBeforeLink_;
+}
+
+int RtfWriter::fontIndex(const QString& family, int charset) {
+  auto key = std::make_pair(family, charset);
+  auto it = fontIndex_.find(key);
+  if (it != fontIndex_.end()) return it->second;
+  int index = static_cast<int>(fonts_.size());
+  fonts_.push_back(key);
+  fontIndex_.emplace(key, index);
+  return index;
+}
+
+int RtfWriter::colorIndex(const QColor& color) {
+  QRgb rgb = color.rgb() | 0xFF000000u;
+  auto it = colorIndex_.find(rgb);
+  if (it != colorIndex_.end()) return it->second;
+  colors_.push_back(rgb);
+  int index = static_cast<int>(colors_.size());
+  colorIndex_.emplace(rgb, index);
+  return index;
+}
+
+RtfWriter::Encoded RtfWriter::encode(QStringView text) {
+  Encoded out;
+  out.rtf.reserve(static_cast<std::size_t>(text.size()) * 2);
+  qsizetype start = 0;
+  // Line breaks and picture marks are not in the code page; convert what lies between them.
+  auto flush = [&](qsizetype end) {
+    if (end <= start) return;
+    QStringView piece = text.mid(start, end - start);
+    QByteArray utf8 = piece.toUtf8();
+    text::Cp936Result converted =
+        text::utf8ToCp936(std::string_view(utf8.constData(), utf8.size()));
+    if (converted.replaced == 0) {
+      const std::string& b = converted.bytes;
+      for (std::size_t i = 0; i < b.size(); ++i) {
+        if (static_cast<unsigned char>(b[i]) < 0x80) {
+          appendAscii(out.rtf, b[i]);
+          continue;
+        }
+        std::size_t len = text::cp936CharLen(b, i);
+        for (std::size_t k = 0; k < len; ++k)
+          appendHexByte(out.rtf, static_cast<unsigned char>(b[i + k]));
+        i += len - 1;
+        out.usesCodePage = true;
+      }
+      return;
+    }
+    // Some characters are outside the code page: decide one character at a time.
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+      char16_t c = piece[i].unicode();
+      if (c < 0x80) {
+        appendAscii(out.rtf, static_cast<char>(c));
+        continue;
+      }
+      qsizetype len = (QChar::isHighSurrogate(c) && i + 1 < piece.size() &&
+                       QChar::isLowSurrogate(piece[i + 1].unicode()))
+                          ? 2
+                          : 1;
+      QByteArray one = piece.mid(i, len).toUtf8();
+      text::Cp936Result r = text::utf8ToCp936(std::string_view(one.constData(), one.size()));
+      if (r.replaced == 0 && !r.bytes.empty()) {
+        for (char b : r.bytes) appendHexByte(out.rtf, static_cast<unsigned char>(b));
+        out.usesCodePage = true;
+      } else {
+        for (qsizetype k = 0; k < len; ++k) appendUnicode(out.rtf, piece[i + k].unicode());
+      }
+      i += len - 1;
+    }
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char16_t c = text[i].unicode();
+    if (c == QChar::LineSeparator || c == QChar::ObjectReplacementCharacter ||
+        c == QChar::ParagraphSeparator) {
+      flush(i);
+      if (c == QChar::LineSeparator) out.rtf += "\\line ";
+      start = i + 1;
+    }
+  }
+  flush(text.size());
+  return out;
+}
+
+}  // namespace mzws::platform
