@@ -155,7 +155,6 @@ TEST(OldBooks, VeryOldBookIsStampedAndReadWithShortRecords) {
   BookBytes bytes(f.path);
   bytes.scrambleCatalog();
   bytes.shortRecords();
-  bytes.record(0, [](store::CatalogEntry&) {});
   bytes.setVersion("2.1");
   bytes.write();
   auto b = f.reopen(f.path);
