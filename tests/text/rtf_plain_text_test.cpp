@@ -1,0 +1,122 @@
+#include "text/rtf_plain_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "text/cp936.h"
+#include "text/rtf_reader.h"
+
+namespace mzws::test {
+namespace {
+
+using text::rtf::PlainTextSink;
+using text::rtf::rtfToPlainText;
+
+struct PlainCase {
+  const char* rtf;
+  const char* utf8;  // expected text, written in UTF-8 and compared as code page 936
+};
+
+TEST(RtfPlainText, GivesTheControlsText) {
+  const PlainCase cases[] = {
+      {"{\\rtf1 a\\par b}", "a\r\nb"},
+      {"{\\rtf1 a\\par}", "a"},  // the last \par closes the last paragraph
+      {"{\\rtf1 a\\par\r\n}\r\n", "a"},
+      {"{\\rtf1 a\\par\\par}", "a\r\n"},
+      {"{\\rtf1 a\\par\\par b}", "a\r\n\r\nb"},
+      {"{\\rtf1 \\par}", ""},
+      {"{\\rtf1 }", ""},
+      {"{\\rtf1 a\\line b}", "a\r\nb"},
+      {"{\\rtf1 a\\tab b}", "a\tb"},
+      {"{\\rtf1 a\\page b}", "a\r\nb"},
+      {"{\\rtf1 a{\\pict\\pngblip 0011}b\\par}", "ab"},
+      {"{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+       "\\uc1\\pard\\f0\\fs18\\'d6\\'d0\\'ce\\'c4 \\u8364? abc\\par\r\n}",
+       "中文 € abc"},
+      {"{\\rtf1 \\u54620?\\u44397? !}", "?? !"},
+      {"{\\rtf1 \\u55357?\\u56832?}", "?"},
+      {"{\\rtf1 a\\~b\\-c\\_d\\emspace e}", "a bc-d e"},
+      {"{\\rtf1 \\ldblquote\\emdash\\rdblquote}", "“—”"},
+      // tables: TAB between cells, CR LF after each row
+      {"{\\rtf1 x\\par\\trowd\\cellx1\\cellx2\\intbl a\\cell b\\cell\\row"
+       "\\trowd\\cellx1\\cellx2\\intbl c\\cell\\cell\\row\\pard after\\par}",
+       "x\r\na\tb\r\nc\t\r\nafter"},
+      {"{\\rtf1 \\intbl a\\cell b\\cell\\row}", "a\tb"},
+      {"{\\rtf1 \\intbl a\\par b\\cell c\\cell\\row}", "a\r\nb\tc"},
+  };
+  for (const PlainCase& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    EXPECT_EQ(rtfToPlainText(c.rtf), text::utf8ToCp936(c.utf8).bytes);
+  }
+}
+
+TEST(RtfPlainText, CountsCharactersOutsideTheCodePage) {
+  PlainTextSink sink;
+  text::rtf::read("{\\rtf1 \\u54620?\\u44397? \\u20013?}", sink);
+  EXPECT_EQ(sink.text(), text::utf8ToCp936("?? 中").bytes);
+  EXPECT_EQ(sink.replacedCount(), 2u);
+}
+
+// The fixtures and what LibreOffice extracts from them, as stored next to them.
+const char* const kFixtures[] = {"lo_formatting", "lo_table",         "lo_picture",
+                                 "lo_plain",      "richedit_chinese", "word_style"};
+
+std::filesystem::path fixtureDir() { return std::filesystem::path(MZWS_TEST_DATA) / "rtf"; }
+
+// LibreOffice writes UTF-8 with a byte-order mark, LF after every paragraph and each table
+// cell on a line of its own; ours is code page 936 with CR LF between paragraphs and TAB
+// between cells. Both are brought to UTF-8 with LF for every break, trailing breaks dropped,
+// and LibreOffice's characters outside code page 936 become '?' as ours do.
+std::string normalized(std::string utf8) {
+  if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) utf8.erase(0, 3);
+  utf8 = text::cp936ToUtf8(text::utf8ToCp936(utf8).bytes);
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+    out += utf8[i] == '\t' ? '\n' : utf8[i];
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::string oursAsUtf8(const std::string& name) {
+  std::string rtf = readFile(fixtureDir() / (name + ".rtf"));
+  EXPECT_FALSE(rtf.empty()) << name;
+  std::string cp936 = rtfToPlainText(rtf);
+  EXPECT_TRUE(text::isValidCp936(cp936)) << name;
+  return text::cp936ToUtf8(cp936);
+}
+
+TEST(RtfPlainText, FixturesMatchLibreOfficesText) {
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    std::string expected = readFile(fixtureDir() / (std::string(name) + ".lo.txt"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(normalized(oursAsUtf8(name)), normalized(expected));
+  }
+}
+
+TEST(RtfPlainText, FixturesMatchLibreOfficeNow) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
+  TempDir dir;
+  std::string command = "cd '" + fixtureDir().string() +
+                        "' && soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                        " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
+                        dir.path().string() + "'";
+  for (const char* name : kFixtures) command += std::string(" ") + name + ".rtf";
+  command += " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const char* name : kFixtures) {
+    SCOPED_TRACE(name);
+    std::string extracted = readFile(dir / (std::string(name) + ".txt"));
+    ASSERT_FALSE(extracted.empty());
+    EXPECT_EQ(normalized(oursAsUtf8(name)), normalized(extracted));
+  }
+}
+
+}  // namespace
+}  // namespace mzws::test
