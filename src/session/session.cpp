@@ -1,0 +1,48 @@
+#include "session/session.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+
+#include "session/deferred_notice.h"
+#include "text/cp936.h"
+
+namespace mzws::session {
+
+Session::Session(std::filesystem::path workRoot, platform::Prompter& prompter, platform::Desktop& desktop,
+                 QObject* parent)
+    : QObject(parent),
+      work_(std::make_unique<store::WorkFolder>(workRoot)),
+      book_(std::make_unique<store::Book>(*work_)),
+      prompter_(prompter),
+      desktop_(desktop),
+      notices_(std::make_unique<DeferredNotice>(prompter)) {}
+
+Session::~Session() = default;
+
+std::filesystem::path Session::programPath() const {
+  return QCoreApplication::applicationFilePath().toStdString();
+}
+
+std::filesystem::path Session::programFolder() {
+  const char* home = std::getenv("MZWS_HOME");
+  if (home && *home) return home;
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data) return std::filesystem::path(data) / "mzws";
+  const char* user = std::getenv("HOME");
+  return std::filesystem::path(user ? user : "/tmp") / ".local/share/mzws";
+}
+
+std::filesystem::path Session::notesFolder() {
+  const char* home = std::getenv("MZWS_HOME");
+  if (home && *home) return std::filesystem::path(home) / "读书笔记";
+  const char* user = std::getenv("HOME");
+  return std::filesystem::path(user ? user : "/tmp") / "读书笔记";
+}
+
+QString Session::fromBook(const std::string& cp936) {
+  return QString::fromStdString(text::cp936ToUtf8(cp936));
+}
+
+std::string Session::toBook(const QString& text) { return text::utf8ToCp936(text.toStdString()).bytes; }
+
+}  // namespace mzws::session
