@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <cmath>
+#include <memory>
 
 #include "platform/address_highlighter.h"
 #include "platform/rtf_document_builder.h"
@@ -520,7 +521,11 @@ void RichTextEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 QMimeData* RichTextEdit::createMimeDataFromSelection() const {
-  QMimeData* data = QTextEdit::createMimeDataFromSelection();
+  // Qt's own mime data lists a fixed set of formats, so build ours: RTF, HTML and text.
+  std::unique_ptr<QMimeData> qt(QTextEdit::createMimeDataFromSelection());
+  auto* data = new QMimeData;
+  data->setText(qt->text());
+  data->setHtml(qt->html());
   QTextDocument selection;
   selection.setDefaultFont(document()->defaultFont());
   QTextCursor(&selection).insertFragment(textCursor().selection());

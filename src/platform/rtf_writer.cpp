@@ -156,6 +156,7 @@ void RtfWriter::writeBlock(const QTextBlock& block) {
     }
     if (format.isImageFormat()) {
       QTextImageFormat image = format.toImageFormat();
+      writeCharState(format, false);
       QString text = fragment.text();
       for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QChar::ObjectReplacementCharacter) writePicture(image);

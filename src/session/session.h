@@ -72,6 +72,8 @@ class Session : public QObject {
   void showEntryRequested(int position);
   // The book's changed state moved (captions follow it).
   void bookStateChanged();
+  // Catalog clicks were blocked (a page is loading) or allowed again.
+  void catalogClicksChanged(bool enabled);
 
  private:
   std::unique_ptr<store::WorkFolder> work_;

@@ -1,6 +1,6 @@
 #include "text/rtf_plain_text.h"
 
-#include "text/cp936.h"
+#include "text/cp936_encoder.h"
 #include "text/rtf_reader.h"
 
 namespace mzws::text::rtf {
@@ -65,9 +65,8 @@ void PlainTextSink::documentEnd(const ParaFormat&) {
   // The last paragraph end is the document's own closing mark; breaks before it stay.
   if (pendingBreaks_ > 0) --pendingBreaks_;
   emitBreaks();
-  Cp936Result result = utf8ToCp936(utf8_);
-  cp936_ = std::move(result.bytes);
-  replaced_ = result.replaced;
+  cp936_.clear();
+  replaced_ = Cp936Encoder::instance().append(utf8_, cp936_);
   utf8_.clear();
   utf8_.shrink_to_fit();
 }

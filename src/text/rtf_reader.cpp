@@ -168,6 +168,7 @@ void Reader::run() {
 void Reader::handle(Token& token) {
   using K = Token::Kind;
   if (stack_.size() == 1 && token.kind != K::GroupOpen) return;  // outside the document
+  if (overflow_ > 0 && token.kind != K::GroupOpen && token.kind != K::GroupClose) return;
   if (ucSkip_ > 0 && skipFallback(token)) return;
   bool starToken = token.kind == K::Word || (token.kind == K::Symbol && token.param == '*');
   if (state().starred && !starToken) {
@@ -804,6 +805,9 @@ void Reader::pictureWord(W w, const Token& token) {
       break;
     case W::OtherPicture:
       picture_.kind = K::Unknown;
+      break;
+    case W::Pict:
+      setDest(Dest::Skip);  // a picture inside a picture is not one we can place
       break;
     case W::PicW:
       picture_.widthPixels = size(p);

@@ -6,8 +6,8 @@
 
 namespace mzws::text::rtf {
 
-// Deepest group nesting the reader keeps state for; deeper groups share the state of the
-// deepest kept one, so hostile nesting costs neither stack nor memory.
+// Deepest group nesting the reader follows; what lies in deeper groups is passed over, so
+// hostile nesting costs neither stack nor memory.
 inline constexpr std::size_t kMaxGroupDepth = 512;
 
 // Reads RTF as the rich-edit control, word processors and office suites write it, and tells

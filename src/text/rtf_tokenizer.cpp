@@ -100,7 +100,7 @@ Token Tokenizer::controlSymbol() {
       ++digits;
       ++pos_;
     }
-    if (digits == 0) return {Token::Kind::Symbol, {}, false, '\''};
+    if (digits < 2) return {Token::Kind::Symbol, {}, false, '\''};  // cut off: no byte
     return {Token::Kind::Hex, {}, false, value};
   }
   if (c == '\r' || c == '\n') return {Token::Kind::Word, "par", false, 0};  // \<newline> is \par

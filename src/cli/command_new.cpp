@@ -1,0 +1,179 @@
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/console.h"
+#include "cli/failure.h"
+#include "cli/import_plan.h"
+#include "cli/password_input.h"
+#include "cli/text_input.h"
+#include "cli/workspace.h"
+#include "store/book_writer.h"
+#include "store/constants.h"
+#include "store/entry_store.h"
+#include "store/error.h"
+#include "store/file_io.h"
+#include "store/passwords.h"
+#include "text/bytes.h"
+#include "text/cp936.h"
+#include "text/rtf_plain_text.h"
+#include "text/title.h"
+
+namespace mzws::cli {
+namespace {
+namespace fs = std::filesystem;
+
+// Counts characters that had no code page 936 form, across the worker threads.
+std::atomic<std::size_t> replacedCharacters{0};
+
+std::string toCp936(std::string_view outside) {
+  InputText t = inputTextToCp936(outside);
+  replacedCharacters += t.replaced;
+  return std::move(t.cp936);
+}
+
+// A folder's name as its entry's title: one line of at most 80 bytes, cut on a character
+// boundary; dots and other sentence marks stay, as a name is no sentence.
+std::string folderTitle(const fs::path& folder) {
+  fs::path p = folder;
+  if (p.filename().empty()) p = p.parent_path();
+  std::string name = toCp936(fs::absolute(p).lexically_normal().filename().string());
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  std::string_view t = text::trim(name);
+  std::size_t end = 0;
+  while (end < t.size()) {
+    const std::size_t len = text::cp936CharLen(t, end);
+    if (end + len > text::kTitleMaxBytes) break;
+    end += len;
+  }
+  t = t.substr(0, end);
+  return t.empty() ? text::kUntitled : std::string(t);
+}
+
+// Makes one file's content and title; safe to run on several threads at once.
+store::PreparedContent prepare(const PlannedEntry& entry, std::string& title) {
+  switch (entry.source) {
+    case ImportSource::PlainText: {
+      const std::string body = toCp936(store::readWholeFile(entry.path));
+      title = text::normalizeTitle(text::firstNonBlankLine(body));
+      return store::EntryStore::preparePlainText(body);
+    }
+    case ImportSource::RichText: {
+      const std::string rtf = store::readWholeFile(entry.path);
+      std::string plain;
+      try {
+        plain = text::rtf::rtfToPlainText(rtf);
+      } catch (const std::exception&) {
+        plain.clear();  // unreadable RTF is stored as it is, untitled and without a text copy
+      }
+      title = text::normalizeTitle(text::firstNonBlankLine(plain));
+      return store::EntryStore::prepareRichText(rtf, {}, plain);
+    }
+    case ImportSource::WebPage:
+      title = text::normalizeTitle(toCp936(entry.path.stem().string()));
+      return store::EntryStore::prepareWebPage(entry.path);
+    case ImportSource::Document:
+      title = text::normalizeTitle(toCp936(entry.path.filename().string()));
+      return store::EntryStore::prepareFile(entry.path, entry.kind);
+    case ImportSource::Folder:
+      break;
+  }
+  return {};
+}
+
+std::string readNewPassword(const std::string& file) {
+  std::string pw = PasswordInput::fromFile(file);
+  if (pw.empty()) throw UsageError(file + ": the password file's first line is empty");
+  if (pw.size() > store::kSlotPasswordMax)
+    throw UsageError(file + ": a password holds at most " + std::to_string(store::kSlotPasswordMax) +
+                     " bytes (6 Chinese characters)");
+  return pw;
+}
+
+int runNew(Console& console, const Arguments& args) {
+  args.requireCount(2, static_cast<std::size_t>(-1));
+  const fs::path out = args.positional()[0];
+  std::vector<fs::path> inputs(args.positional().begin() + 1, args.positional().end());
+  std::string openPassword, modifyPassword;
+  if (auto f = args.value("--open-password-file")) openPassword = readNewPassword(*f);
+  if (auto f = args.value("--modify-password-file")) modifyPassword = readNewPassword(*f);
+
+  const ImportPlan plan(inputs, store::kMaxEntries, [&](const std::string& w) { console.warn(w); });
+  if (plan.overLimit()) {
+    throw Error(ErrorKind::Refused, 0,
+                text::cp936("已达到最大目录数，") + std::to_string(store::kMaxEntries) + "\n" +
+                    text::cp936("另新建一文件吧!"),
+                "more than " + std::to_string(store::kMaxEntries) + " entries; nothing written");
+  }
+  const auto& entries = plan.entries();
+  if (entries.empty()) throw Failure(kExitRefused, "no entries: none of the paths is a file a book holds");
+
+  Workspace ws;
+  store::Book& book = ws.book();
+  std::vector<std::size_t> files;  // plan indices of the entries with content
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const PlannedEntry& e = entries[i];
+    store::CatalogEntry record = store::CatalogEntry::fresh();
+    record.setIcon(e.hasChildren ? 1 : 2);  // the automatic folder and leaf icons
+    const std::string title = e.source == ImportSource::Folder ? folderTitle(e.path) : text::kUntitled;
+    const int position = book.catalog.insert(e.parent, -1, title, record);
+    if (position != static_cast<int>(i)) throw Failure(kExitRefused, "internal error: catalog order");
+    if (e.source != ImportSource::Folder) files.push_back(i);
+  }
+
+  replacedCharacters = 0;
+  std::vector<std::string> titles(files.size());
+  store::EntryStore::prepareInOrder(
+      files.size(),
+      [&](std::size_t k) {
+        const PlannedEntry& e = entries[files[k]];
+        try {
+          return prepare(e, titles[k]);
+        } catch (const Error& err) {
+          throw Error(err.kind(), err.stage(), err.systemMessage(), e.path.string() + ": " + err.what());
+        } catch (const std::bad_alloc&) {
+          throw;
+        } catch (const std::exception& err) {
+          throw Error(ErrorKind::Io, 0, {}, e.path.string() + ": " + err.what());
+        }
+      },
+      [&](std::size_t k, store::PreparedContent&& content) {
+        const int position = static_cast<int>(files[k]);
+        store::EntryStore::commit(book, position, content);
+        book.catalog.setTitle(position, std::move(titles[k]));
+      });
+  if (replacedCharacters > 0)
+    console.warn(std::to_string(replacedCharacters.load()) +
+                 " characters have no code page 936 form and became '?'");
+
+  book.openPassword = openPassword;
+  book.modifyPassword = modifyPassword;
+  if (!store::BookWriter(book).savefile1(out, store::SaveMode::Save))
+    throw Failure(kExitRefused, out.string() + ": nothing was written");
+  return 0;
+}
+
+}  // namespace
+
+Command newCommand() {
+  return {"new", "build a book from files and folders",
+          "usage: mws new OUT.mws PATH... [--open-password-file F] [--modify-password-file F]\n"
+          "\n"
+          "Builds a book whose entries are the files given, in order. A folder becomes an\n"
+          "entry whose children are its contents in name order. Files are taken by extension:\n"
+          "  .txt         plain text (UTF-8 or code page 936), titled by its first non-blank line\n"
+          "  .rtf         rich text, titled by the first non-blank line of its text\n"
+          "  .htm .html   a web page with its companion folder (NAME.files), titled by its name\n"
+          "  .mht .doc .xls .ppt .pdf .chm .exe .jpg .gif .swf\n"
+          "               stored whole, titled by the file's name\n"
+          "Other files are skipped with a warning. A book holds at most 5000 entries.\n"
+          "\n"
+          "  --open-password-file F     the open password, from the first line of F\n"
+          "  --modify-password-file F   the modify password, from the first line of F\n",
+          {{}, {"--open-password-file", "--modify-password-file"}, {}},
+          runNew};
+}
+
+}  // namespace mzws::cli

@@ -1,0 +1,102 @@
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/console.h"
+#include "cli/workspace.h"
+#include "store/entry_data.h"
+#include "store/error.h"
+#include "store/file_io.h"
+#include "store/file_set.h"
+#include "text/cp936.h"
+
+namespace mzws::cli {
+namespace {
+
+// Unpacks every entry's items on all cores; each entry's failure, if any, by position.
+std::vector<std::exception_ptr> verifyEntries(const store::Book& book) {
+  const int count = book.catalog.size();  // builds the position table before the workers read it
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
+  std::atomic<int> next{0};
+  auto worker = [&] {
+    for (int p = next++; p < count; p = next++) {
+      try {
+        store::EntryData(book, p).verify();
+      } catch (...) {
+        failures[static_cast<std::size_t>(p)] = std::current_exception();
+      }
+    }
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < std::min<unsigned>(threads, static_cast<unsigned>(count)); ++t)
+    pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+  return failures;
+}
+
+// Reports one failure; rethrows what is no error of a damaged item.
+void reportFailure(Console& console, const std::exception_ptr& failure, const std::string& where) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Error& e) {
+    console.report(e, where);
+  } catch (const std::bad_alloc&) {
+    console.warn(where + ": out of memory");
+  } catch (const std::exception& e) {
+    console.warn(where + ": " + e.what());
+  }
+}
+
+int runVerify(Console& console, const Arguments& args) {
+  args.requireCount(1, 1);
+  Workspace ws;
+  // Opening runs every check of the file and unpacks the book-level items.
+  ws.open(args.positional()[0], args.value("--password-file"));
+  const store::Book& book = ws.book();
+  int damaged = 0;
+  const auto failures = verifyEntries(book);
+  for (int p = 0; p < static_cast<int>(failures.size()); ++p) {
+    if (!failures[static_cast<std::size_t>(p)]) continue;
+    ++damaged;
+    reportFailure(console, failures[static_cast<std::size_t>(p)],
+                  "entry " + std::to_string(p) + " \"" + text::cp936ToUtf8(book.catalog.title(p)) + "\"");
+  }
+  if (book.backgroundFileSetSize > 0) {
+    try {
+      store::InFile file(book.sourcePath);
+      store::verifyFileSet(file, book.backgroundFileSetOffset, book.backgroundFileSetSize);
+    } catch (...) {
+      ++damaged;
+      reportFailure(console, std::current_exception(), "background picture file set");
+    }
+  }
+  if (damaged > 0) {
+    console.warn(args.positional()[0] + ": " + std::to_string(damaged) + " damaged item" +
+                 (damaged == 1 ? "" : "s"));
+    return 1;
+  }
+  console.out() << "ok\n";
+  return 0;
+}
+
+}  // namespace
+
+Command verifyCommand() {
+  return {"verify", "check a book: every check of opening, then every stored item",
+          "usage: mws verify BOOK [--password-file F]\n"
+          "\n"
+          "Runs every check of opening the book, then unpacks every stored item and checks it\n"
+          "against its stated size. Prints \"ok\", or the system's message and where it failed\n"
+          "(entry position and title), and exits with 1.\n"
+          "\n"
+          "  --password-file F   read the open password from the first line of F\n",
+          {{}, {"--password-file"}, {}},
+          runVerify};
+}
+
+}  // namespace mzws::cli

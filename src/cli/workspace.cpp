@@ -1,0 +1,48 @@
+#include "cli/workspace.h"
+
+#include "cli/password_input.h"
+#include "store/book_reader.h"
+#include "store/error.h"
+#include "store/exe_slots.h"
+#include "text/cp936.h"
+
+namespace mzws::cli {
+
+Workspace::Workspace()
+    : work_(std::make_unique<store::WorkFolder>(store::WorkFolder::defaultRoot())),
+      book_(std::make_unique<store::Book>(*work_)) {}
+
+Workspace::~Workspace() {
+  book_.reset();
+  work_->deleteallfile();
+}
+
+void Workspace::open(const std::filesystem::path& path, const std::optional<std::string>& passwordFile) {
+  const store::BookSource source = store::locateBook(path);
+  store::OpenOptions options;
+  options.writeVersionStamp = false;
+  const store::CheckedBook checked = store::BookReader::openmwsfile(source, options);
+  if (!checked.openPassword.empty()) {
+    const std::string typed = PasswordInput::obtain(
+        passwordFile, "输入密码 (" + path.filename().string() + "): ",
+        path.string() + " has an open password and there is no terminal to ask for it; "
+                        "give it with --password-file F");
+    if (typed != checked.openPassword)
+      throw Error(ErrorKind::Refused, 0, text::cp936("输入密码错误!!!"), "wrong open password");
+  }
+  store::BookReader::open1mwsfile(*book_, checked);
+}
+
+void Workspace::unlock(const std::string& modifyPasswordFile) {
+  const std::string typed = PasswordInput::fromFile(modifyPasswordFile);
+  if (book_->modifyPassword.empty()) return;
+  if (typed != book_->modifyPassword)
+    throw Error(ErrorKind::Refused, 0, text::cp936("密码错误"), "wrong modify password");
+  book_->isLocked = false;
+}
+
+bool Workspace::copyProtected(int position) const {
+  return book_->locked() && (book_->noCopy == 2 || book_->catalog.entry(position).noCopy());
+}
+
+}  // namespace mzws::cli

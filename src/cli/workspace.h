@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "store/book.h"
+#include "store/work_folder.h"
+
+namespace mzws::cli {
+
+// One run's work folder and open book. The work folder's files go when the workspace does.
+class Workspace {
+ public:
+  // A work folder at the default place ($MZWS_HOME/mztmp1, ...) and an empty new book.
+  Workspace();
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  store::WorkFolder& work() { return *work_; }
+  store::Book& book() { return *book_; }
+
+  // Opens a book file or an executable book, asking for its open password (from the file
+  // when given, else on the terminal) when it has one. Never writes to the file. Throws the
+  // core's errors; a wrong password gives "输入密码错误!!!".
+  void open(const std::filesystem::path& path, const std::optional<std::string>& passwordFile);
+
+  // Gives the book's modify password from a file: the right one unlocks the book, a wrong
+  // one gives "密码错误". A book without a modify password is left as it is.
+  void unlock(const std::string& modifyPasswordFile);
+
+  // True when the entry's content may not be copied out: the book is locked and copying is
+  // denied for the whole book or for this entry.
+  bool copyProtected(int position) const;
+
+ private:
+  std::unique_ptr<store::WorkFolder> work_;
+  std::unique_ptr<store::Book> book_;
+};
+
+}  // namespace mzws::cli
