@@ -23,7 +23,8 @@ class Prompter {
   // form "描述(*.a)|*.a|描述2(*.b)|*.b".
   virtual QString openFile(const QString& title, const QString& filter, const QString& folder) = 0;
   // Several existing files; empty when cancelled.
-  virtual QStringList openFiles(const QString& title, const QString& filter, const QString& folder) = 0;
+  virtual QStringList openFiles(const QString& title, const QString& filter,
+                                const QString& folder) = 0;
   // A save dialog; asks before overwriting when overwritePrompt; empty when cancelled.
   virtual QString saveFile(const QString& title, const QString& filter, const QString& folder,
                            const QString& name, bool overwritePrompt = true) = 0;

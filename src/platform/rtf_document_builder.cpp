@@ -225,7 +225,7 @@ void RtfDocumentBuilder::fieldEnd() {
 }
 
 void RtfDocumentBuilder::documentEnd(const ParaFormat& format) {
-  cellSeparatorPending_ = false;
+  flushCellSeparator();  // a cell left open at the end keeps its separator
   if (paragraphPending_) {
     paragraphPending_ = false;
   } else if (wholeDocument_) {

@@ -13,7 +13,8 @@ void ScriptedPrompter::message(const QString& text, const QString& caption) {
   asked_ << Asked{Asked::Kind::Message, caption, text};
 }
 
-Prompter::Answer ScriptedPrompter::question(const QString& text, Buttons buttons, const QString& caption) {
+Prompter::Answer ScriptedPrompter::question(const QString& text, Buttons buttons,
+                                            const QString& caption) {
   asked_ << Asked{Asked::Kind::Question, caption, text};
   if (!answers_.isEmpty()) return answers_.takeFirst();
   return buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;
@@ -24,7 +25,8 @@ QString ScriptedPrompter::openFile(const QString& title, const QString& filter, 
   return files_.isEmpty() ? QString() : files_.takeFirst();
 }
 
-QStringList ScriptedPrompter::openFiles(const QString& title, const QString& filter, const QString&) {
+QStringList ScriptedPrompter::openFiles(const QString& title, const QString& filter,
+                                        const QString&) {
   asked_ << Asked{Asked::Kind::OpenFiles, title, filter};
   return fileLists_.isEmpty() ? QStringList() : fileLists_.takeFirst();
 }

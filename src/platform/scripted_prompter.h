@@ -32,7 +32,8 @@ class ScriptedPrompter : public Prompter {
   // Without a scripted answer: No (Cancel for Yes/No/Cancel), which loses nothing.
   Answer question(const QString& text, Buttons buttons, const QString& caption) override;
   QString openFile(const QString& title, const QString& filter, const QString& folder) override;
-  QStringList openFiles(const QString& title, const QString& filter, const QString& folder) override;
+  QStringList openFiles(const QString& title, const QString& filter,
+                        const QString& folder) override;
   QString saveFile(const QString& title, const QString& filter, const QString& folder,
                    const QString& name, bool overwritePrompt) override;
 

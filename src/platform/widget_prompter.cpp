@@ -23,23 +23,30 @@ void WidgetPrompter::message(const QString& text, const QString& caption) {
   QMessageBox::information(parent_, caption, text, QMessageBox::Ok);
 }
 
-Prompter::Answer WidgetPrompter::question(const QString& text, Buttons buttons, const QString& caption) {
+Prompter::Answer WidgetPrompter::question(const QString& text, Buttons buttons,
+                                          const QString& caption) {
   QMessageBox::StandardButtons b = QMessageBox::Yes | QMessageBox::No;
   if (buttons == Buttons::YesNoCancel) b |= QMessageBox::Cancel;
   if (buttons == Buttons::Ok) b = QMessageBox::Ok;
   switch (QMessageBox::question(parent_, caption, text, b)) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Ok: return Answer::Ok;
-    default: return Answer::Cancel;
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    case QMessageBox::Ok:
+      return Answer::Ok;
+    default:
+      return Answer::Cancel;
   }
 }
 
-QString WidgetPrompter::openFile(const QString& title, const QString& filter, const QString& folder) {
+QString WidgetPrompter::openFile(const QString& title, const QString& filter,
+                                 const QString& folder) {
   return QFileDialog::getOpenFileName(parent_, title, folder, qtFilter(filter));
 }
 
-QStringList WidgetPrompter::openFiles(const QString& title, const QString& filter, const QString& folder) {
+QStringList WidgetPrompter::openFiles(const QString& title, const QString& filter,
+                                      const QString& folder) {
   return QFileDialog::getOpenFileNames(parent_, title, folder, qtFilter(filter));
 }
 

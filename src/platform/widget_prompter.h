@@ -16,7 +16,8 @@ class WidgetPrompter : public Prompter {
   void message(const QString& text, const QString& caption) override;
   Answer question(const QString& text, Buttons buttons, const QString& caption) override;
   QString openFile(const QString& title, const QString& filter, const QString& folder) override;
-  QStringList openFiles(const QString& title, const QString& filter, const QString& folder) override;
+  QStringList openFiles(const QString& title, const QString& filter,
+                        const QString& folder) override;
   QString saveFile(const QString& title, const QString& filter, const QString& folder,
                    const QString& name, bool overwritePrompt) override;
 

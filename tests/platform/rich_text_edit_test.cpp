@@ -8,7 +8,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
-#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -62,7 +61,8 @@ TEST_P(RichTextEditFiles, SaveAndLoadFollowTheExtension) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, RichTextEditFiles,
-                         ::testing::Values(FileCase{"entry.txt", false}, FileCase{"ENTRY.TXT", false},
+                         ::testing::Values(FileCase{"entry.txt", false},
+                                           FileCase{"ENTRY.TXT", false},
                                            FileCase{"entry.rtf", true}, FileCase{"rtf.tmp", true},
                                            FileCase{"entry.doc", true},
                                            FileCase{"no_extension", true}));
@@ -146,7 +146,7 @@ TEST(RichTextEdit, ReplacesTheSelectionWithRtfOrPlainText) {
   RichTextEdit edit;
   edit.setTextCp936("one TWO three");
   edit.setSelection(4, 3);
-  edit.replaceSelection("{\\rtf1\\ansi {\\b \\'b4\\'d6}}");  // 粗 in bold
+  edit.replaceSelection("{\\rtf1\\ansi\\ansicpg936 {\\b \\'b4\\'d6}}");  // 粗 in bold
   EXPECT_EQ(edit.textCp936(), cp936("one 粗 three"));
   EXPECT_EQ(edit.selectionStart(), 5);
   EXPECT_EQ(edit.selectionLength(), 0);
@@ -279,19 +279,20 @@ TEST(RichTextEdit, ParagraphAttributesInPoints) {
 TEST(RichTextEdit, ChangeFiresForProgrammaticChangesToo) {
   RichTextEdit edit;
   edit.setReadOnly(true);
-  QSignalSpy spy(&edit, &RichTextEdit::changed);
+  int changes = 0;
+  QObject::connect(&edit, &RichTextEdit::changed, [&] { ++changes; });
   edit.setTextCp936("abc");
-  EXPECT_GE(spy.count(), 1);
-  spy.clear();
+  EXPECT_GE(changes, 1);
+  changes = 0;
   edit.loadFromMemory("{\\rtf1 x\\par}");
-  EXPECT_GE(spy.count(), 1);
-  spy.clear();
+  EXPECT_GE(changes, 1);
+  changes = 0;
   edit.setSelection(0, 1);
   edit.replaceSelection("y");
-  EXPECT_GE(spy.count(), 1);
-  spy.clear();
+  EXPECT_GE(changes, 1);
+  changes = 0;
   edit.setSelection(0, 1);
-  EXPECT_EQ(spy.count(), 0);  // selecting is no change
+  EXPECT_EQ(changes, 0);  // selecting is no change
 }
 
 void sendKey(QWidget& target, int key, const QString& text, Qt::KeyboardModifiers mods = {}) {
@@ -325,7 +326,8 @@ QPoint pointOf(RichTextEdit& edit, int position) {
 
 void sendMouse(RichTextEdit& edit, QEvent::Type type, QPoint at,
                Qt::MouseButton button = Qt::LeftButton) {
-  Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  Qt::MouseButtons held =
+      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
   if (type == QEvent::MouseMove) held = Qt::NoButton;
   QMouseEvent event(type, QPointF(at), edit.viewport()->mapToGlobal(QPointF(at)), button, held, {});
   QApplication::sendEvent(edit.viewport(), &event);
@@ -340,8 +342,9 @@ TEST(RichTextEdit, ClickOnADetectedAddressComesBeforeMouseUp) {
   std::vector<std::string> events;
   QObject::connect(&edit, &RichTextEdit::linkClicked,
                    [&](const QString& a) { events.push_back("link " + a.toStdString()); });
-  QObject::connect(&edit, &RichTextEdit::mouseDown,
-                   [&](Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { events.push_back("down"); });
+  QObject::connect(
+      &edit, &RichTextEdit::mouseDown,
+      [&](Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { events.push_back("down"); });
   QObject::connect(&edit, &RichTextEdit::mouseUp,
                    [&](Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { events.push_back("up"); });
 
@@ -369,12 +372,12 @@ TEST(RichTextEdit, HyperlinkFieldsAreClickable) {
   edit.loadFromMemory(
       "{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"http://example.org/\"}}{\\fldrslt{here}}}}");
   QApplication::processEvents();
-  QSignalSpy spy(&edit, &RichTextEdit::linkClicked);
+  QStringList clicked;
+  QObject::connect(&edit, &RichTextEdit::linkClicked, [&](const QString& a) { clicked << a; });
   QPoint on = pointOf(edit, 5);
   sendMouse(edit, QEvent::MouseButtonPress, on);
   sendMouse(edit, QEvent::MouseButtonRelease, on);
-  ASSERT_EQ(spy.count(), 1);
-  EXPECT_EQ(spy.at(0).at(0).toString(), "http://example.org/");
+  EXPECT_EQ(clicked, QStringList{"http://example.org/"});
 }
 
 TEST(RichTextEdit, AddressesAreUnderlinedOnlyOnScreen) {
@@ -411,29 +414,32 @@ TEST(RichTextEdit, MouseAndFocusSignalsCarryTheirDetails) {
   edit.show();
   edit.setTextCp936("some text");
   QApplication::processEvents();
-  QSignalSpy down(&edit, &RichTextEdit::mouseDown);
-  QSignalSpy move(&edit, &RichTextEdit::mouseMove);
-  QSignalSpy up(&edit, &RichTextEdit::mouseUp);
-  QSignalSpy in(&edit, &RichTextEdit::focusEntered);
-  QSignalSpy out(&edit, &RichTextEdit::focusLeft);
+  std::vector<std::string> seen;
+  auto record = [&seen](const char* what, int button, QPoint p) {
+    seen.push_back(std::string(what) + " " + std::to_string(button) + " " + std::to_string(p.x()) +
+                   "," + std::to_string(p.y()));
+  };
+  QObject::connect(
+      &edit, &RichTextEdit::mouseDown,
+      [&](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint p) { record("down", b, p); });
+  QObject::connect(&edit, &RichTextEdit::mouseMove,
+                   [&](Qt::MouseButtons b, Qt::KeyboardModifiers, QPoint p) {
+                     record("move", static_cast<int>(b), p);
+                   });
+  QObject::connect(&edit, &RichTextEdit::mouseUp,
+                   [&](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint p) { record("up", b, p); });
+  QObject::connect(&edit, &RichTextEdit::focusEntered, [&] { seen.push_back("in"); });
+  QObject::connect(&edit, &RichTextEdit::focusLeft, [&] { seen.push_back("out"); });
   QPoint at(12, 7);
   sendMouse(edit, QEvent::MouseButtonPress, at, Qt::RightButton);
   sendMouse(edit, QEvent::MouseMove, at + QPoint(3, 0));
   sendMouse(edit, QEvent::MouseButtonRelease, at, Qt::RightButton);
-  ASSERT_EQ(down.count(), 1);
-  EXPECT_EQ(down.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
-  EXPECT_EQ(down.at(0).at(2).toPoint(), at);
-  ASSERT_EQ(move.count(), 1);
-  EXPECT_EQ(move.at(0).at(2).toPoint(), at + QPoint(3, 0));
-  ASSERT_EQ(up.count(), 1);
-  EXPECT_EQ(up.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
-
   QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);
   QApplication::sendEvent(&edit, &focusIn);
   QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
   QApplication::sendEvent(&edit, &focusOut);
-  EXPECT_EQ(in.count(), 1);
-  EXPECT_EQ(out.count(), 1);
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"down 2 12,7", "move 0 15,7", "up 2 12,7", "in", "out"}));
 }
 
 TEST(RichTextEdit, CopyAndPasteKeepFormatsThroughRtf) {
