@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds each benchmark and runs it; add new ones to the list at the end.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${MZWS_BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMZWS_BENCH=ON >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# bench NAME [flags...]: builds bench/NAME.cpp and runs it.
+bench() {
+  local name=$1
+  shift
+  cmake --build "$build" --target "bench_$name" -j 8 >/dev/null
+  "$build/bench/bench_$name" "$@"
+}
+
+# RTF to plain text on 5 MB of Chinese text, then unrtf on the same bytes for the ratio.
+rtf_vs_unrtf() {
+  bench rtf_plaintext --benchmark_out="$work/rtf.json" --benchmark_out_format=json
+  "$build/bench/bench_rtf_plaintext" --write-rtf="$work/chinese.rtf"
+  local start end ours
+  start=$(date +%s%N)
+  unrtf --text "$work/chinese.rtf" >/dev/null
+  end=$(date +%s%N)
+  ours=$(sed -n 's/.*"real_time": \([0-9.e+-]*\).*/\1/p' "$work/rtf.json" | head -1)
+  awk -v u="$(((end - start) / 1000000))" -v o="$ours" \
+    'BEGIN { printf "unrtf --text: %d ms, ours: %.1f ms, ours is %.1f times as fast\n", u, o, u / o }'
+}
+
+rtf_vs_unrtf
