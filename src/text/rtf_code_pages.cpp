@@ -112,28 +112,25 @@ void CodePageDecoder::decode(int codePage, std::string_view bytes, std::string& 
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(bytes.data());
   std::size_t inLeft = bytes.size();
-  std::size_t start = out.size();
-  out.resize(start + bytes.size() * 2 + 16);
-  std::size_t used = start;
+  std::size_t used = out.size();
+  out.resize(used + bytes.size() * 2 + 16);
   while (inLeft > 0) {
-    if (out.size() - used < 16) out.resize(out.size() * 2);
     char* dst = out.data() + used;
     std::size_t dstLeft = out.size() - used;
     std::size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
     used = static_cast<std::size_t>(dst - out.data());
     if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-      continue;
+    if (errno != E2BIG) {
+      // Invalid or cut-off sequence: one replacement for its first byte, then go on.
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      static const char kReplacement[] = "\xEF\xBF\xBD";
+      if (out.size() - used < 3) out.resize(out.size() * 2 + 3);
+      out.replace(used, 3, kReplacement, 3);
+      used += 3;
+      ++in;
+      --inLeft;
     }
-    // Invalid or cut-off sequence: one replacement per byte, then go on after it.
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    out.resize(used);
-    appendUtf8(out, 0xFFFD);
-    used = out.size();
-    out.resize(used + inLeft * 2 + 16);
-    ++in;
-    --inLeft;
+    if (out.size() - used < 16) out.resize(out.size() * 2 + 16);
   }
   out.resize(used);
 }

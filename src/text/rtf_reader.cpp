@@ -39,6 +39,7 @@ struct State {
   int font = -1;          // -1: the document's default font
   int dbchFont = -1;
   int codePage = 1252;
+  unsigned codePageStamp = 0;  // codePage holds while this equals the reader's stamp
   int uc = 1;
   bool bold = false, italic = false, underline = false, strike = false;
   int size = 24;
@@ -107,6 +108,7 @@ class Reader {
   CharFormat charFormat(const State& s) const;
   std::optional<Rgb> colorAt(int index) const;
   int fontCodePage(int id) const;
+  int codePage(State& s);
   void updateCodePage(State& s);
   void refreshCodePages();
   void fontTableWord(W w, const Token& token);
@@ -130,6 +132,7 @@ class Reader {
   std::size_t overflow_ = 0;  // groups opened past kMaxGroupDepth
   bool done_ = false;
   int ucSkip_ = 0;
+  unsigned codePageStamp_ = 1;
   int ansiCodePage_ = 1252;
   int defaultFont_ = 0;
   bool contentSinceBreak_ = false;
@@ -403,7 +406,7 @@ void Reader::textWord(W w, const Token& token) {
       s.dbchFont = -1;
       s.runType = RunType::None;
       s.rtlAssoc = false;
-      updateCodePage(s);
+      s.codePageStamp = 0;
       break;
     case W::B:
       flush();
@@ -434,12 +437,12 @@ void Reader::textWord(W w, const Token& token) {
       flush();
       s.font = std::max(p, 0);
       if (s.runType == RunType::Dbch) s.dbchFont = s.font;
-      updateCodePage(s);
+      s.codePageStamp = 0;
       break;
     case W::Af:
       if (s.runType == RunType::Dbch && !s.rtlAssoc) {
         s.dbchFont = std::max(p, 0);
-        updateCodePage(s);
+        s.codePageStamp = 0;
       }
       break;
     case W::Loch:
@@ -447,7 +450,7 @@ void Reader::textWord(W w, const Token& token) {
     case W::Dbch:
       s.runType = w == W::Loch ? RunType::Loch : w == W::Hich ? RunType::Hich : RunType::Dbch;
       s.rtlAssoc = false;
-      updateCodePage(s);
+      s.codePageStamp = 0;
       break;
     case W::RtlCh:
     case W::LtrCh:
@@ -617,7 +620,7 @@ void Reader::text(std::string_view bytes) {
   switch (s.dest) {
     case Dest::Text:
     case Dest::FieldInst:
-      run_.addBytes(bytes, s.codePage);
+      run_.addBytes(bytes, codePage(s));
       break;
     case Dest::FontTable:
       fontTableText(bytes);
@@ -637,7 +640,7 @@ void Reader::hexByte(int byte) {
   State& s = state();
   char c = static_cast<char>(byte);
   if (s.dest == Dest::Text || s.dest == Dest::FieldInst) {
-    run_.addByte(c, s.codePage);
+    run_.addByte(c, codePage(s));
   } else if (s.dest == Dest::FontTable && fontOpen_) {
     fontName_.addByte(c, fontEntryCodePage());
   }
@@ -723,11 +726,17 @@ void Reader::updateCodePage(State& s) {
     if (isDoubleByteCodePage(dbcs)) cp = dbcs;
   }
   s.codePage = cp;
+  s.codePageStamp = codePageStamp_;
 }
 
-void Reader::refreshCodePages() {
-  for (State& s : stack_) updateCodePage(s);
+int Reader::codePage(State& s) {
+  if (s.codePageStamp != codePageStamp_) updateCodePage(s);
+  return s.codePage;
 }
+
+// Code pages of every open group are worked out again when next needed, so that a document
+// repeating \deff or \ansicpg deep inside groups costs no more than one that does not.
+void Reader::refreshCodePages() { ++codePageStamp_; }
 
 void Reader::fontTableWord(W w, const Token& token) {
   int p = token.hasParam ? token.param : 0;
