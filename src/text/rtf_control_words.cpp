@@ -155,6 +155,7 @@ constexpr std::pair<std::string_view, ControlWord> kWords[] = {
     {"sect", W::Sect},
     {"shppict", W::ShpPict},
     {"sl", W::Sl},
+    {"slmult", W::SlMult},
     {"strike", W::Strike},
     {"striked", W::StrikeD},
     {"stylesheet", W::SkipDestination},

@@ -77,6 +77,7 @@ enum class ControlWord {
   Sb,
   Sa,
   Sl,
+  SlMult,
   InTbl,
   Itap,
   // breaks and special characters

@@ -39,6 +39,7 @@ struct ParaFormat {
   int spaceAfter = 0;    // \saN
   int lineSpacing = 0;   // \slN (0 = automatic)
   bool inTable = false;  // \intbl
+  bool lineSpacingMultiple = false;  // \slmult1: lineSpacing is in 240ths of a single line
   bool operator==(const ParaFormat&) const = default;
 };
 

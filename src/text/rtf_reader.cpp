@@ -515,6 +515,9 @@ void Reader::textWord(W w, const Token& token) {
     case W::Sl:
       s.para.lineSpacing = twips(token);
       break;
+    case W::SlMult:
+      s.para.lineSpacingMultiple = toggle(token);
+      break;
     case W::InTbl:
       s.para.inTable = toggle(token);
       break;

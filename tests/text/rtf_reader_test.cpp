@@ -126,6 +126,11 @@ TEST(RtfReader, ParagraphFormats) {
          p.spaceAfter = 240;
          p.lineSpacing = 360;
        }},
+      {"\\sl276\\slmult1 x\\par",
+       [](ParaFormat& p) {
+         p.lineSpacing = 276;
+         p.lineSpacingMultiple = true;
+       }},
       {"\\li99999999999\\fi-99999999999 x\\par",
        [](ParaFormat& p) {
          p.leftIndent = 1'000'000;
