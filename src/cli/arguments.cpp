@@ -1,6 +1,5 @@
 #include "cli/arguments.h"
 
-
 #include "cli/failure.h"
 
 namespace mzws::cli {
@@ -23,7 +22,8 @@ Arguments::Arguments(const std::vector<std::string>& words, const OptionSpec& sp
       name = w.substr(0, eq);
       inlineValue = w.substr(eq + 1);
     }
-    if (const auto alias = spec.aliases.find(name); alias != spec.aliases.end()) name = alias->second;
+    if (const auto alias = spec.aliases.find(name); alias != spec.aliases.end())
+      name = alias->second;
     if (spec.flags.count(name)) {
       if (inlineValue) throw UsageError(name + " takes no value");
       flags_.insert(name);

@@ -26,14 +26,18 @@ struct Field {
 
 // The commands the hidden-command flags hide, by flag index.
 constexpr const char* kHiddenCommandNames[store::kHiddenFlagCount] = {
-    "文件", "生成可执行文件", "密码修改", "设置", "打印", "帮助", "软件信息", "文书助手", "新建",
-    "打开", "保存", "另存为", "合并导入文件", "导成文本文件", "重新打开", "读书笔记", "注释"};
+    "文件",         "生成可执行文件", "密码修改", "设置",     "打印", "帮助",
+    "软件信息",     "文书助手",       "新建",     "打开",     "保存", "另存为",
+    "合并导入文件", "导成文本文件",   "重新打开", "读书笔记", "注释"};
 
 const char* modeName(store::OpenMode m) {
   switch (m) {
-    case store::OpenMode::ReadOnly: return "readonly";
-    case store::OpenMode::Browse: return "browse";
-    default: return "normal";
+    case store::OpenMode::ReadOnly:
+      return "readonly";
+    case store::OpenMode::Browse:
+      return "browse";
+    default:
+      return "normal";
   }
 }
 
@@ -68,7 +72,8 @@ std::vector<Field> settingFields(const store::Book& b) {
   const std::string caption = captionText.substr(0, split);
   if (!caption.empty()) f.push_back({"caption", "caption", text::cp936ToUtf8(caption)});
   if (split != std::string::npos && split + endMark.size() < captionText.size())
-    f.push_back({"noticeLine", "notice line", text::cp936ToUtf8(captionText.substr(split + endMark.size()))});
+    f.push_back({"noticeLine", "notice line",
+                 text::cp936ToUtf8(captionText.substr(split + endMark.size()))});
   if (!s.title().empty()) f.push_back({"title", "title", text::cp936ToUtf8(s.title())});
   if (!b.notice.empty()) f.push_back({"passwordNotice", "password notice", true});
   if (h.skin() != 0) f.push_back({"skin", "skin", std::int64_t{h.skin()}});
@@ -76,7 +81,8 @@ std::vector<Field> settingFields(const store::Book& b) {
     f.push_back({"floatingWindow", "floating window", true});
   std::vector<std::string> hidden;
   // The reading-notes and annotation flags exist from 4.9.7 on.
-  const int flagCount = text::versionNewer(b.versionString(), "4.9.6") ? store::kHiddenFlagCount : 15;
+  const int flagCount =
+      text::versionNewer(b.versionString(), "4.9.6") ? store::kHiddenFlagCount : 15;
   for (int i = 0; i < flagCount; ++i)
     if (store::hiddenFlag(s, i)) hidden.emplace_back(kHiddenCommandNames[i]);
   if (s.u8(SettingsBlock::kHidePrev) == 1) hidden.emplace_back("上一页");
@@ -85,13 +91,16 @@ std::vector<Field> settingFields(const store::Book& b) {
   const std::uint8_t coverKind = s.u8(SettingsBlock::kCoverKind);
   if (coverKind == 1 || coverKind == 2) {
     f.push_back({"cover", "cover", std::string(coverKind == 1 ? "picture" : "text")});
-    f.push_back({"coverClickDelay", "cover click delay", std::int64_t{s.i32(SettingsBlock::kCoverClickDelay)}});
-    f.push_back({"coverCloseDelay", "cover close delay", std::int64_t{s.i32(SettingsBlock::kCoverCloseDelay)}});
+    f.push_back({"coverClickDelay", "cover click delay",
+                 std::int64_t{s.i32(SettingsBlock::kCoverClickDelay)}});
+    f.push_back({"coverCloseDelay", "cover close delay",
+                 std::int64_t{s.i32(SettingsBlock::kCoverCloseDelay)}});
   }
   if (s.u8(SettingsBlock::kMusicOn) == 1) f.push_back({"musicOn", "music on", true});
   if (!b.startupLinks.empty()) {
     f.push_back({"startupLinks", "start-up links", text::cp936ToUtf8(b.startupLinks)});
-    f.push_back({"openStartupLinks", "open start-up links", s.u8(SettingsBlock::kStartupLinksOn) == 1});
+    f.push_back(
+        {"openStartupLinks", "open start-up links", s.u8(SettingsBlock::kStartupLinksOn) == 1});
   }
   if (b.banner.present) f.push_back({"banner", "banner picture", true});
   if (b.webBackground.present) {
@@ -110,8 +119,10 @@ std::vector<Field> settingFields(const store::Book& b) {
     f.push_back({"hideSettingsButton", "hide settings button", true});
   if (s.u8(SettingsBlock::kPackedSite) == 1) f.push_back({"packedSite", "packed web site", true});
   std::vector<std::string> display;
-  for (std::size_t i = 0; i < 4; ++i) display.push_back(std::to_string(s.u8(SettingsBlock::kDisplayOptions + i)));
-  if (display != std::vector<std::string>(4, "0")) f.push_back({"displayOptions", "display options", display});
+  for (std::size_t i = 0; i < 4; ++i)
+    display.push_back(std::to_string(s.u8(SettingsBlock::kDisplayOptions + i)));
+  if (display != std::vector<std::string>(4, "0"))
+    f.push_back({"displayOptions", "display options", display});
   if (b.backgroundFileSetSize > 0) f.push_back({"backgroundPicture", "background picture", true});
   if (!b.annotations.empty()) f.push_back({"annotations", "annotations", true});
   const std::string font = s.str(SettingsBlock::kTreeFont, 22);
@@ -168,7 +179,8 @@ void printJson(std::ostream& out, const std::vector<Field>& top, const std::vect
   JsonWriter json(out);
   json.beginObject();
   for (const Field& f : top) jsonValue(json.key(f.key), f.value);
-  for (const auto& [name, fields] : {std::pair{"sections", &sections}, std::pair{"settings", &settings}}) {
+  for (const auto& [name, fields] :
+       {std::pair{"sections", &sections}, std::pair{"settings", &settings}}) {
     json.key(name).beginObject();
     for (const Field& f : *fields) jsonValue(json.key(f.key), f.value);
     json.endObject();
@@ -207,7 +219,8 @@ int runInfo(Console& console, const Arguments& args) {
 }  // namespace
 
 Command infoCommand() {
-  return {"info", "show a book's version, mode, passwords set, section sizes and settings",
+  return {"info",
+          "show a book's version, mode, passwords set, section sizes and settings",
           "usage: mws info BOOK [--json] [--password-file F]\n"
           "\n"
           "Shows the book's version, entry count, open mode, copy permission, which passwords\n"

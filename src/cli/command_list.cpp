@@ -43,8 +43,8 @@ int runList(Console& console, const Arguments& args) {
   for (int p = 0; p < b.catalog.size(); ++p) {
     const store::CatalogEntry& e = b.catalog.entry(p);
     out << p << ' ' << std::string(2 * static_cast<std::size_t>(b.catalog.level(p)), ' ')
-        << kindName(e.kind()) << ' ' << e.contentSize() << ' ' << text::cp936ToUtf8(b.catalog.title(p))
-        << '\n';
+        << kindName(e.kind()) << ' ' << e.contentSize() << ' '
+        << text::cp936ToUtf8(b.catalog.title(p)) << '\n';
   }
   return 0;
 }
@@ -52,7 +52,8 @@ int runList(Console& console, const Arguments& args) {
 }  // namespace
 
 Command listCommand() {
-  return {"list", "list the catalog: position, level, kind, content size and title",
+  return {"list",
+          "list the catalog: position, level, kind, content size and title",
           "usage: mws list BOOK [--json] [--password-file F]\n"
           "\n"
           "Prints one line per entry in catalog order: the position, two spaces per level,\n"

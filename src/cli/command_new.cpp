@@ -1,5 +1,4 @@
 #include <atomic>
-#include <mutex>
 #include <vector>
 
 #include "cli/command.h"
@@ -87,13 +86,14 @@ std::string readNewPassword(const std::string& file) {
   std::string pw = PasswordInput::fromFile(file);
   if (pw.empty()) throw UsageError(file + ": the password file's first line is empty");
   if (pw.size() > store::kSlotPasswordMax)
-    throw UsageError(file + ": a password holds at most " + std::to_string(store::kSlotPasswordMax) +
-                     " bytes (6 Chinese characters)");
+    throw UsageError(file + ": a password holds at most " +
+                     std::to_string(store::kSlotPasswordMax) + " bytes (6 Chinese characters)");
   return pw;
 }
 
 int runNew(Console& console, const Arguments& args) {
   args.requireCount(2, static_cast<std::size_t>(-1));
+  replacedCharacters = 0;
   const fs::path out = args.positional()[0];
   std::vector<fs::path> inputs(args.positional().begin() + 1, args.positional().end());
   std::string openPassword, modifyPassword;
@@ -108,7 +108,8 @@ int runNew(Console& console, const Arguments& args) {
                 "more than " + std::to_string(store::kMaxEntries) + " entries; nothing written");
   }
   const auto& entries = plan.entries();
-  if (entries.empty()) throw Failure(kExitRefused, "no entries: none of the paths is a file a book holds");
+  if (entries.empty())
+    throw Failure(kExitRefused, "no entries: none of the paths is a file a book holds");
 
   Workspace ws;
   store::Book& book = ws.book();
@@ -117,13 +118,14 @@ int runNew(Console& console, const Arguments& args) {
     const PlannedEntry& e = entries[i];
     store::CatalogEntry record = store::CatalogEntry::fresh();
     record.setIcon(e.hasChildren ? 1 : 2);  // the automatic folder and leaf icons
-    const std::string title = e.source == ImportSource::Folder ? folderTitle(e.path) : text::kUntitled;
+    const std::string title =
+        e.source == ImportSource::Folder ? folderTitle(e.path) : text::kUntitled;
     const int position = book.catalog.insert(e.parent, -1, title, record);
-    if (position != static_cast<int>(i)) throw Failure(kExitRefused, "internal error: catalog order");
+    if (position != static_cast<int>(i))
+      throw Failure(kExitRefused, "internal error: catalog order");
     if (e.source != ImportSource::Folder) files.push_back(i);
   }
 
-  replacedCharacters = 0;
   std::vector<std::string> titles(files.size());
   store::EntryStore::prepareInOrder(
       files.size(),
@@ -132,7 +134,8 @@ int runNew(Console& console, const Arguments& args) {
         try {
           return prepare(e, titles[k]);
         } catch (const Error& err) {
-          throw Error(err.kind(), err.stage(), err.systemMessage(), e.path.string() + ": " + err.what());
+          throw Error(err.kind(), err.stage(), err.systemMessage(),
+                      e.path.string() + ": " + err.what());
         } catch (const std::bad_alloc&) {
           throw;
         } catch (const std::exception& err) {
@@ -158,7 +161,8 @@ int runNew(Console& console, const Arguments& args) {
 }  // namespace
 
 Command newCommand() {
-  return {"new", "build a book from files and folders",
+  return {"new",
+          "build a book from files and folders",
           "usage: mws new OUT.mws PATH... [--open-password-file F] [--modify-password-file F]\n"
           "\n"
           "Builds a book whose entries are the files given, in order. A folder becomes an\n"

@@ -4,8 +4,8 @@ namespace mzws::cli {
 
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = {
-      infoCommand(), verifyCommand(), listCommand(),  newCommand(),
-      extractCommand(), catCommand(), mergeCommand(), publishCommand(),
+      infoCommand(),    verifyCommand(), listCommand(),  newCommand(),
+      extractCommand(), catCommand(),    mergeCommand(), publishCommand(),
   };
   return table;
 }

@@ -63,8 +63,9 @@ int runVerify(Console& console, const Arguments& args) {
   for (int p = 0; p < static_cast<int>(failures.size()); ++p) {
     if (!failures[static_cast<std::size_t>(p)]) continue;
     ++damaged;
-    reportFailure(console, failures[static_cast<std::size_t>(p)],
-                  "entry " + std::to_string(p) + " \"" + text::cp936ToUtf8(book.catalog.title(p)) + "\"");
+    reportFailure(
+        console, failures[static_cast<std::size_t>(p)],
+        "entry " + std::to_string(p) + " \"" + text::cp936ToUtf8(book.catalog.title(p)) + "\"");
   }
   if (book.backgroundFileSetSize > 0) {
     try {
@@ -87,7 +88,8 @@ int runVerify(Console& console, const Arguments& args) {
 }  // namespace
 
 Command verifyCommand() {
-  return {"verify", "check a book: every check of opening, then every stored item",
+  return {"verify",
+          "check a book: every check of opening, then every stored item",
           "usage: mws verify BOOK [--password-file F]\n"
           "\n"
           "Runs every check of opening the book, then unpacks every stored item and checks it\n"

@@ -20,9 +20,12 @@ void Console::warn(std::string_view utf8) { err_ << "mws: " << utf8 << '\n'; }
 
 void Console::report(const Error& error, std::string_view where) {
   const std::string& system = error.systemMessage();
-  if (!system.empty()) err_ << toTerminal(system) << '\n';
-  const std::string detail = error.detail().empty() && system.empty() ? error.what() : error.detail();
-  const bool showDetail = !detail.empty() && system.find(detail) == std::string::npos;
+  const std::string shown = toTerminal(system);
+  if (!system.empty()) err_ << shown << '\n';
+  const std::string detail =
+      error.detail().empty() && system.empty() ? error.what() : error.detail();
+  const bool showDetail = !detail.empty() && system.find(detail) == std::string::npos &&
+                          shown.find(detail) == std::string::npos;
   if (!showDetail && where.empty()) return;
   err_ << "mws: " << where;
   if (showDetail) err_ << (where.empty() ? "" : ": ") << detail;

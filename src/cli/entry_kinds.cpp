@@ -12,12 +12,18 @@ struct KindRow {
 };
 
 constexpr KindRow kKinds[] = {
-    {ContentKind::RichText, "RichText", "rtf"},       {ContentKind::WebArchive, "WebArchive", "mht"},
-    {ContentKind::WordDocument, "WordDocument", "doc"}, {ContentKind::ExcelWorkbook, "ExcelWorkbook", "xls"},
-    {ContentKind::PdfDocument, "PdfDocument", "pdf"}, {ContentKind::HelpFile, "HelpFile", "chm"},
-    {ContentKind::ProgramFile, "ProgramFile", "exe"}, {ContentKind::Slideshow, "Slideshow", "ppt"},
-    {ContentKind::WebPage, "WebPage", ""},            {ContentKind::JpegPicture, "JpegPicture", "jpg"},
-    {ContentKind::GifPicture, "GifPicture", "gif"},   {ContentKind::FlashMovie, "FlashMovie", "swf"},
+    {ContentKind::RichText, "RichText", "rtf"},
+    {ContentKind::WebArchive, "WebArchive", "mht"},
+    {ContentKind::WordDocument, "WordDocument", "doc"},
+    {ContentKind::ExcelWorkbook, "ExcelWorkbook", "xls"},
+    {ContentKind::PdfDocument, "PdfDocument", "pdf"},
+    {ContentKind::HelpFile, "HelpFile", "chm"},
+    {ContentKind::ProgramFile, "ProgramFile", "exe"},
+    {ContentKind::Slideshow, "Slideshow", "ppt"},
+    {ContentKind::WebPage, "WebPage", ""},
+    {ContentKind::JpegPicture, "JpegPicture", "jpg"},
+    {ContentKind::GifPicture, "GifPicture", "gif"},
+    {ContentKind::FlashMovie, "FlashMovie", "swf"},
 };
 
 const KindRow* rowOf(std::uint8_t kind) {
@@ -44,7 +50,8 @@ std::optional<ContentKind> importKind(const std::string& ext) {
   if (ext == "txt" || ext == "rtf") return ContentKind::RichText;
   if (ext == "htm" || ext == "html") return ContentKind::WebPage;
   for (const KindRow& row : kKinds)
-    if (row.kind != ContentKind::RichText && row.kind != ContentKind::WebPage && ext == row.extension)
+    if (row.kind != ContentKind::RichText && row.kind != ContentKind::WebPage &&
+        ext == row.extension)
       return row.kind;
   return std::nullopt;
 }

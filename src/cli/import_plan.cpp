@@ -28,7 +28,8 @@ ImportPlan::ImportPlan(const std::vector<fs::path>& paths, std::size_t limit, co
 void ImportPlan::addPath(const fs::path& path, int parent, bool topLevel) {
   std::error_code ec;
   const fs::file_status link = fs::symlink_status(path, ec);
-  if (ec || !fs::exists(link)) throw Failure(kExitRefused, path.string() + ": no such file or folder");
+  if (ec || !fs::exists(link))
+    throw Failure(kExitRefused, path.string() + ": no such file or folder");
   const fs::file_status target = fs::status(path, ec);
   if (fs::is_directory(target)) {
     // A link to a folder could lead back into the tree; only the paths given are followed.
@@ -59,9 +60,11 @@ void ImportPlan::addFolder(const fs::path& folder, int parent) {
     if (name.empty() || name[0] == '.') continue;
     children.push_back(it->path());
   }
-  if (ec) throw Failure(kExitRefused, folder.string() + ": cannot read the folder: " + ec.message());
-  std::sort(children.begin(), children.end(),
-            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+  if (ec)
+    throw Failure(kExitRefused, folder.string() + ": cannot read the folder: " + ec.message());
+  std::sort(children.begin(), children.end(), [](const fs::path& a, const fs::path& b) {
+    return a.filename().string() < b.filename().string();
+  });
 
   // Folders that belong to a page of this folder travel with the page.
   std::set<std::string> companions;
@@ -75,7 +78,8 @@ void ImportPlan::addFolder(const fs::path& folder, int parent) {
     if (companions.count(child.filename().string()) && fs::is_directory(child, ec)) continue;
     addPath(child, self, false);
   }
-  entries_[static_cast<std::size_t>(self)].hasChildren = static_cast<int>(entries_.size()) > self + 1;
+  entries_[static_cast<std::size_t>(self)].hasChildren =
+      static_cast<int>(entries_.size()) > self + 1;
 }
 
 void ImportPlan::addFile(const fs::path& file, int parent) {
@@ -83,17 +87,22 @@ void ImportPlan::addFile(const fs::path& file, int parent) {
   const auto kind = importKind(ext);
   if (!kind) {
     warn_("skipping " + file.string() + ": " +
-          (ext.empty() ? std::string("a file without extension") : "a book does not hold \"." + ext + "\" files"));
+          (ext.empty() ? std::string("a file without extension")
+                       : "a book does not hold \"." + ext + "\" files"));
     return;
   }
   PlannedEntry entry;
   entry.parent = parent;
   entry.kind = *kind;
   entry.path = file;
-  if (ext == "txt") entry.source = ImportSource::PlainText;
-  else if (ext == "rtf") entry.source = ImportSource::RichText;
-  else if (*kind == store::ContentKind::WebPage) entry.source = ImportSource::WebPage;
-  else entry.source = ImportSource::Document;
+  if (ext == "txt")
+    entry.source = ImportSource::PlainText;
+  else if (ext == "rtf")
+    entry.source = ImportSource::RichText;
+  else if (*kind == store::ContentKind::WebPage)
+    entry.source = ImportSource::WebPage;
+  else
+    entry.source = ImportSource::Document;
   entries_.push_back(entry);
 }
 

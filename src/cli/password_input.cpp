@@ -49,7 +49,8 @@ class EchoOff {
 std::string PasswordInput::fromFile(const std::filesystem::path& file) {
   std::error_code ec;
   std::ifstream in(file, std::ios::binary);
-  if (!in || std::filesystem::is_directory(file, ec)) throw Failure(kExitRefused, "cannot read the password file " + file.string());
+  if (!in || std::filesystem::is_directory(file, ec))
+    throw Failure(kExitRefused, "cannot read the password file " + file.string());
   std::string line;
   char c;
   while (line.size() < kMaxLine && in.get(c) && c != '\n') line += c;

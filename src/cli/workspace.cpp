@@ -17,16 +17,18 @@ Workspace::~Workspace() {
   work_->deleteallfile();
 }
 
-void Workspace::open(const std::filesystem::path& path, const std::optional<std::string>& passwordFile) {
+void Workspace::open(const std::filesystem::path& path,
+                     const std::optional<std::string>& passwordFile) {
   const store::BookSource source = store::locateBook(path);
   store::OpenOptions options;
   options.writeVersionStamp = false;
   const store::CheckedBook checked = store::BookReader::openmwsfile(source, options);
   if (!checked.openPassword.empty()) {
-    const std::string typed = PasswordInput::obtain(
-        passwordFile, "输入密码 (" + path.filename().string() + "): ",
-        path.string() + " has an open password and there is no terminal to ask for it; "
-                        "give it with --password-file F");
+    const std::string typed =
+        PasswordInput::obtain(passwordFile, "输入密码 (" + path.filename().string() + "): ",
+                              path.string() +
+                                  " has an open password and there is no terminal to ask for it; "
+                                  "give it with --password-file F");
     if (typed != checked.openPassword)
       throw Error(ErrorKind::Refused, 0, text::cp936("输入密码错误!!!"), "wrong open password");
   }

@@ -1,0 +1,58 @@
+#include "cli/command.h"
+#include "cli/console.h"
+#include "cli/failure.h"
+#include "cli/workspace.h"
+#include "store/book_merger.h"
+#include "store/book_writer.h"
+#include "store/exe_slots.h"
+#include "store/file_io.h"
+
+namespace mzws::cli {
+namespace {
+namespace fs = std::filesystem;
+
+// The merger reads a book file from its start; an executable book's book is copied out first.
+fs::path bookFileOf(Workspace& ws, const fs::path& other) {
+  const store::BookSource source = store::locateBook(other);
+  if (!source.fromExecutable) return other;
+  const store::InFile exe(other);
+  const fs::path copy = ws.work().runFolder() / "mergebook.mws";
+  store::OutFile out(copy, store::OutFile::Mode::Create);
+  out.copyFrom(exe, source.base, exe.size() - source.base);
+  out.close();
+  return copy;
+}
+
+int runMerge(Console&, const Arguments& args) {
+  args.requireCount(2, 2);
+  const fs::path out = args.required("--output");
+  Workspace ws;
+  ws.open(args.positional()[0], args.value("--password-file"));
+  if (auto f = args.value("--modify-password-file")) ws.unlock(*f);
+  store::BookMerger::openmwsfile11(ws.book(), bookFileOf(ws, args.positional()[1]),
+                                   store::MergeMode::Merge);
+  if (!store::BookWriter(ws.book()).savefile1(out, store::SaveMode::SaveAs))
+    throw Failure(kExitRefused, out.string() + ": nothing was written");
+  return 0;
+}
+
+}  // namespace
+
+Command mergeCommand() {
+  return {"merge",
+          "append another book to a book and save the result",
+          "usage: mws merge BOOK OTHER -o OUT [--password-file F] [--modify-password-file F]\n"
+          "\n"
+          "Opens BOOK, appends OTHER (its catalog, entries, stored items and annotations) after\n"
+          "BOOK's last entry and saves the result to OUT; BOOK itself is changed only when OUT\n"
+          "is BOOK. OTHER must be a normal-mode book without passwords, and the two together\n"
+          "must hold fewer than 5000 entries.\n"
+          "\n"
+          "  -o, --output OUT           the book to write\n"
+          "  --password-file F          read BOOK's open password from the first line of F\n"
+          "  --modify-password-file F   unlock BOOK with its modify password from F\n",
+          {{}, {"--output", "--password-file", "--modify-password-file"}, {{"-o", "--output"}}},
+          runMerge};
+}
+
+}  // namespace mzws::cli

@@ -1,0 +1,78 @@
+#include <unistd.h>
+
+#include "cli/command.h"
+#include "cli/console.h"
+#include "cli/failure.h"
+#include "cli/workspace.h"
+#include "store/executable_builder.h"
+
+namespace mzws::cli {
+namespace {
+namespace fs = std::filesystem;
+
+// The desktop program installed beside the running mws.
+fs::path defaultProgram() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec)
+    throw Failure(kExitRefused,
+                  "cannot find the running program's folder; give the program with --program EXE");
+  return self.parent_path() / "mzws";
+}
+
+int runPublish(Console&, const Arguments& args) {
+  args.requireCount(1, 1);
+  const fs::path out = args.required("--output");
+  fs::path program;
+  if (auto p = args.value("--program")) {
+    program = *p;
+    if (!fs::is_regular_file(program))
+      throw Failure(kExitRefused, program.string() + ": no such program");
+  } else {
+    program = defaultProgram();
+    if (!fs::is_regular_file(program))
+      throw Failure(kExitRefused, "the program " + program.string() +
+                                      " is not installed beside mws; give the program to publish "
+                                      "with --program EXE");
+  }
+  Workspace ws;
+  ws.open(args.positional()[0], args.value("--password-file"));
+  store::Book& book = ws.book();
+  if (!book.modifyPassword.empty()) {
+    auto f = args.value("--modify-password-file");
+    if (!f)
+      throw Failure(kExitRefused,
+                    "the book has a modify password; give it with --modify-password-file F");
+    ws.unlock(*f);
+  }
+  // A read-only or browse-mode book is locked for editing, not for publishing: the published
+  // copy carries the same open mode.
+  book.isLocked = false;
+  store::ExecutableBuilder(book).saveexefile(program, out);
+  return 0;
+}
+
+}  // namespace
+
+Command publishCommand() {
+  return {"publish",
+          "build an executable book",
+          "usage: mws publish BOOK -o OUT [--program EXE] [--password-file F]\n"
+          "                    [--modify-password-file F]\n"
+          "\n"
+          "Builds an executable book: a copy of the program without any book it carries, with\n"
+          "BOOK appended, in BOOK's open mode and with its settings. The program is the mzws\n"
+          "installed beside mws unless --program says otherwise. BOOK may itself be an\n"
+          "executable book.\n"
+          "\n"
+          "  -o, --output OUT           the executable book to write\n"
+          "  --program EXE              the program to carry the book\n"
+          "  --password-file F          read BOOK's open password from the first line of F\n"
+          "  --modify-password-file F   BOOK's modify password, needed when it has one\n",
+          {{},
+           {"--output", "--program", "--password-file", "--modify-password-file"},
+           {{"-o", "--output"}}},
+          runPublish};
+}
+
+}  // namespace mzws::cli
