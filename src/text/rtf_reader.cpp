@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "text/rtf_code_pages.h"
+#include "text/rtf_color_table.h"
 #include "text/rtf_control_words.h"
+#include "text/rtf_font_table.h"
+#include "text/rtf_picture_builder.h"
 #include "text/rtf_text_run.h"
 #include "text/rtf_tokenizer.h"
 
@@ -20,11 +22,7 @@ using W = ControlWord;
 // Limits that keep hostile parameters harmless; real documents stay far below them.
 constexpr int kMaxTwips = 1'000'000;
 constexpr int kMaxHalfPoints = 3276;
-constexpr int kMaxPicturePixels = 1'000'000;
-constexpr int kMaxPictureScale = 10'000;
 constexpr int kMaxFallbackChars = 16;
-constexpr std::size_t kMaxFonts = 16384;
-constexpr std::size_t kMaxColors = 16384;
 constexpr std::size_t kMaxFields = 64;
 
 enum class Dest : std::uint8_t { Text, Skip, FontTable, ColorTable, Picture, FieldInst };
@@ -50,24 +48,11 @@ struct State {
   ParaFormat para;
 };
 
-struct Font {
-  std::string name;
-  int charset = 1;
-  int codePage = 1252;
-};
-
 struct Field {
   std::size_t depth;  // stack size of the group holding \field
   std::string instruction;
   bool begun = false;
 };
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool toggle(const Token& t) { return !t.hasParam || t.param != 0; }
 int twips(const Token& t) { return t.hasParam ? std::clamp(t.param, -kMaxTwips, kMaxTwips) : 0; }
@@ -82,7 +67,7 @@ std::string trimSpaces(std::string s) {
 class Reader {
  public:
   Reader(std::string_view rtf, Sink& sink)
-      : tokens_(rtf), sink_(sink), run_(decoder_), fontName_(decoder_) {
+      : tokens_(rtf), sink_(sink), run_(decoder_), fonts_(decoder_) {
     stack_.reserve(64);
     stack_.emplace_back();
   }
@@ -106,18 +91,11 @@ class Reader {
   void flush();
   void paragraphEnd(bool pageBreak);
   CharFormat charFormat(const State& s) const;
-  std::optional<Rgb> colorAt(int index) const;
   int fontCodePage(int id) const;
   int codePage(State& s);
   void updateCodePage(State& s);
   void refreshCodePages();
-  void fontTableWord(W w, const Token& token);
-  void fontTableText(std::string_view bytes);
-  int fontEntryCodePage();
-  void finishFont();
-  void colorTableText(std::string_view bytes);
-  void pictureWord(W w, const Token& token);
-  void pictureText(std::string_view bytes);
+  void setAnsiCodePage(int codePage);
   void finishPicture();
   void beginField();
   void fieldResult();
@@ -140,20 +118,10 @@ class Reader {
   ParaFormat endPara_;
   bool endParaSet_ = false;
 
-  std::map<int, Font> fonts_;
-  bool fontOpen_ = false;
-  int fontId_ = 0;
-  int fontCharset_ = -1;
-  int fontCpg_ = 0;
-  TextRun fontName_;
-
-  std::vector<std::optional<Rgb>> colors_;
-  Rgb color_;
-  bool colorSet_ = false;
-
-  Picture picture_;
+  FontTable fonts_;
+  ColorTable colors_;
+  PictureBuilder picture_;
   std::size_t pictureDepth_ = 0;  // stack size of the \pict group, 0 when none
-  int nibble_ = -1;
 
   std::vector<Field> fields_;
 };
@@ -198,10 +166,7 @@ void Reader::handle(Token& token) {
       text(token.bytes);
       break;
     case K::Binary:
-      if (state().dest == Dest::Picture) {
-        picture_.data.append(token.bytes);
-        nibble_ = -1;
-      }
+      if (state().dest == Dest::Picture) picture_.binary(token.bytes);
       break;
     case K::End:
       break;
@@ -246,7 +211,7 @@ void Reader::closeGroup() {
   }
   if (stack_.size() <= 1) return;
   std::size_t depth = stack_.size();
-  if (state().dest == Dest::FontTable) finishFont();
+  if (state().dest == Dest::FontTable) fonts_.finishEntry();
   if (pictureDepth_ == depth) finishPicture();
   while (!fields_.empty() && fields_.back().depth >= depth) endField();
   bool tableEnds = state().dest == Dest::FontTable && stack_[depth - 2].dest != Dest::FontTable;
@@ -284,10 +249,7 @@ void Reader::word(const Token& token) {
     case W::AnsiCpg: {
       int cp = w == W::Ansi ? 1252 : w == W::Mac ? 10000 : w == W::Pc ? 437 : w == W::Pca ? 850 : 0;
       if (w == W::AnsiCpg) cp = token.hasParam && decoder_.supports(token.param) ? token.param : 0;
-      if (cp) {
-        ansiCodePage_ = cp;
-        refreshCodePages();
-      }
+      if (cp) setAnsiCodePage(cp);
       return;
     }
     case W::Uc:
@@ -301,17 +263,17 @@ void Reader::word(const Token& token) {
   }
   switch (s.dest) {
     case Dest::FontTable:
-      fontTableWord(w, token);
+      fonts_.word(w, token);
       break;
     case Dest::ColorTable:
-      if (w == W::Red || w == W::Green || w == W::Blue) {
-        auto v = static_cast<std::uint8_t>(token.hasParam ? std::clamp(token.param, 0, 255) : 0);
-        (w == W::Red ? color_.r : w == W::Green ? color_.g : color_.b) = v;
-        colorSet_ = true;
-      }
+      colors_.word(w, token);
       break;
     case Dest::Picture:
-      pictureWord(w, token);
+      if (w == W::Pict) {
+        setDest(Dest::Skip);  // a picture inside a picture is not one we can place
+      } else {
+        picture_.word(w, token);
+      }
       break;
     case Dest::Text:
     case Dest::FieldInst:
@@ -364,13 +326,11 @@ void Reader::textWord(W w, const Token& token) {
       break;
     case W::FontTable:
       setDest(Dest::FontTable);
-      fontOpen_ = false;
+      fonts_.finishEntry();
       break;
     case W::ColorTable:
       setDest(Dest::ColorTable);
       colors_.clear();
-      colorSet_ = false;
-      color_ = {};
       break;
     case W::Pict:
       if (!inText || pictureDepth_ != 0) {
@@ -378,9 +338,8 @@ void Reader::textWord(W w, const Token& token) {
         break;
       }
       setDest(Dest::Picture);
-      picture_ = {};
+      picture_.start();
       pictureDepth_ = stack_.size();
-      nibble_ = -1;
       break;
     case W::Field:
       if (inText) beginField();
@@ -594,8 +553,7 @@ void Reader::symbol(int c) {
     return;
   }
   if (s.dest == Dest::FontTable) {
-    if (fontOpen_ && (c == '\\' || c == '{' || c == '}'))
-      fontName_.addUnicode(static_cast<char32_t>(c));
+    if (c == '\\' || c == '{' || c == '}') fonts_.unicode(static_cast<char32_t>(c));
     return;
   }
   switch (c) {
@@ -626,13 +584,13 @@ void Reader::text(std::string_view bytes) {
       run_.addBytes(bytes, codePage(s));
       break;
     case Dest::FontTable:
-      fontTableText(bytes);
+      fonts_.text(bytes);
       break;
     case Dest::ColorTable:
-      colorTableText(bytes);
+      colors_.text(bytes);
       break;
     case Dest::Picture:
-      pictureText(bytes);
+      picture_.hex(bytes);
       break;
     case Dest::Skip:
       break;
@@ -644,8 +602,8 @@ void Reader::hexByte(int byte) {
   char c = static_cast<char>(byte);
   if (s.dest == Dest::Text || s.dest == Dest::FieldInst) {
     run_.addByte(c, codePage(s));
-  } else if (s.dest == Dest::FontTable && fontOpen_) {
-    fontName_.addByte(c, fontEntryCodePage());
+  } else if (s.dest == Dest::FontTable) {
+    fonts_.byte(c);
   }
 }
 
@@ -657,8 +615,8 @@ void Reader::unicode(const Token& token) {
   char32_t cp = value >= 0 && value <= 0xFFFF ? static_cast<char32_t>(value) : 0xFFFD;
   if (s.dest == Dest::Text || s.dest == Dest::FieldInst) {
     run_.addUnicode(cp);
-  } else if (s.dest == Dest::FontTable && fontOpen_) {
-    fontName_.addUnicode(cp);
+  } else if (s.dest == Dest::FontTable && fonts_.entryOpen()) {
+    fonts_.unicode(cp);
   } else {
     return;
   }
@@ -692,31 +650,25 @@ void Reader::paragraphEnd(bool pageBreak) {
 
 CharFormat Reader::charFormat(const State& s) const {
   CharFormat f;
-  auto it = fonts_.find(s.font < 0 ? defaultFont_ : s.font);
-  if (it != fonts_.end()) {
-    f.fontName = it->second.name;
-    f.fontCharset = it->second.charset;
+  if (const Font* font = fonts_.find(s.font < 0 ? defaultFont_ : s.font)) {
+    f.fontName = font->name;
+    f.fontCharset = font->charset;
   }
   f.sizeHalfPoints = s.size;
   f.bold = s.bold;
   f.italic = s.italic;
   f.underline = s.underline;
   f.strike = s.strike;
-  f.color = colorAt(s.color);
-  if (s.highlight > 0) f.highlight = colorAt(s.highlight);  // 0 is "no highlight"
+  f.color = colors_.at(s.color);
+  if (s.highlight > 0) f.highlight = colors_.at(s.highlight);  // 0 is "no highlight"
   f.offsetHalfPoints = s.offset;
   f.script = s.script;
   return f;
 }
 
-std::optional<Rgb> Reader::colorAt(int index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= colors_.size()) return std::nullopt;
-  return colors_[static_cast<std::size_t>(index)];
-}
-
 int Reader::fontCodePage(int id) const {
-  auto it = fonts_.find(id);
-  return it != fonts_.end() ? it->second.codePage : ansiCodePage_;
+  const Font* font = fonts_.find(id);
+  return font ? font->codePage : ansiCodePage_;
 }
 
 // Bytes take the code page of the current font. Word-style writers name the Latin font with
@@ -741,130 +693,19 @@ int Reader::codePage(State& s) {
 // repeating \deff or \ansicpg deep inside groups costs no more than one that does not.
 void Reader::refreshCodePages() { ++codePageStamp_; }
 
-void Reader::fontTableWord(W w, const Token& token) {
-  int p = token.hasParam ? token.param : 0;
-  if (w == W::F) {
-    finishFont();
-    fontOpen_ = true;
-    fontId_ = std::max(p, 0);
-    fontCharset_ = -1;
-    fontCpg_ = 0;
-    fontName_.take();
-  } else if (w == W::FCharset) {
-    fontCharset_ = std::clamp(p, 0, 255);
-  } else if (w == W::Cpg) {
-    fontCpg_ = std::max(p, 0);
-  }
-}
-
-void Reader::fontTableText(std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::size_t end = bytes.find(';');
-    if (fontOpen_) fontName_.addBytes(bytes.substr(0, end), fontEntryCodePage());
-    if (end == std::string_view::npos) break;
-    finishFont();
-    bytes.remove_prefix(end + 1);
-  }
-}
-
-int Reader::fontEntryCodePage() {
-  if (fontCpg_ > 0 && decoder_.supports(fontCpg_)) return fontCpg_;
-  return codePageForCharset(fontCharset_ < 0 ? 1 : fontCharset_, ansiCodePage_);
-}
-
-void Reader::finishFont() {
-  if (!fontOpen_) return;
-  fontOpen_ = false;
-  std::string name = trimSpaces(fontName_.take());
-  if (fonts_.size() >= kMaxFonts && fonts_.find(fontId_) == fonts_.end()) return;
-  fonts_[fontId_] = Font{std::move(name), fontCharset_ < 0 ? 1 : fontCharset_, fontEntryCodePage()};
-}
-
-void Reader::colorTableText(std::string_view bytes) {
-  for (char c : bytes) {
-    if (c != ';') continue;
-    if (colors_.size() < kMaxColors) {
-      colors_.push_back(colorSet_ ? std::optional<Rgb>(color_) : std::nullopt);
-    }
-    color_ = {};
-    colorSet_ = false;
-  }
-}
-
-void Reader::pictureWord(W w, const Token& token) {
-  int p = token.hasParam ? token.param : 0;
-  auto size = [&](int v) { return std::clamp(v, 0, kMaxPicturePixels); };
-  auto scale = [&](int v) { return token.hasParam ? std::clamp(v, 1, kMaxPictureScale) : 100; };
-  using K = Picture::Kind;
-  switch (w) {
-    case W::DiBitmap:
-      picture_.kind = K::Dib;
-      break;
-    case W::WBitmap:
-      picture_.kind = K::WindowsBitmap;
-      break;
-    case W::PngBlip:
-      picture_.kind = K::Png;
-      break;
-    case W::JpegBlip:
-      picture_.kind = K::Jpeg;
-      break;
-    case W::EmfBlip:
-      picture_.kind = K::Emf;
-      break;
-    case W::WMetafile:
-      picture_.kind = K::Wmf;
-      break;
-    case W::OtherPicture:
-      picture_.kind = K::Unknown;
-      break;
-    case W::Pict:
-      setDest(Dest::Skip);  // a picture inside a picture is not one we can place
-      break;
-    case W::PicW:
-      picture_.widthPixels = size(p);
-      break;
-    case W::PicH:
-      picture_.heightPixels = size(p);
-      break;
-    case W::PicWGoal:
-      picture_.goalWidth = std::clamp(p, 0, kMaxTwips);
-      break;
-    case W::PicHGoal:
-      picture_.goalHeight = std::clamp(p, 0, kMaxTwips);
-      break;
-    case W::PicScaleX:
-      picture_.scaleX = scale(p);
-      break;
-    case W::PicScaleY:
-      picture_.scaleY = scale(p);
-      break;
-    default:
-      break;
-  }
-}
-
-// Hex digits two by two; anything else between them (spaces, junk) is passed over.
-void Reader::pictureText(std::string_view bytes) {
-  for (char c : bytes) {
-    int h = hexValue(c);
-    if (h < 0) continue;
-    if (nibble_ < 0) {
-      nibble_ = h;
-    } else {
-      picture_.data.push_back(static_cast<char>(nibble_ << 4 | h));
-      nibble_ = -1;
-    }
-  }
+void Reader::setAnsiCodePage(int codePage) {
+  ansiCodePage_ = codePage;
+  fonts_.setAnsiCodePage(codePage);
+  refreshCodePages();
 }
 
 void Reader::finishPicture() {
+  Picture picture = picture_.take();
   if (state().dest == Dest::Picture) {
-    sink_.picture(picture_, charFormat(state()));
+    sink_.picture(picture, charFormat(state()));
     contentSinceBreak_ = true;
     lastPara_ = state().para;
   }
-  picture_ = {};
   pictureDepth_ = 0;
 }
 
