@@ -29,3 +29,7 @@ rtf_vs_unrtf() {
 }
 
 rtf_vs_unrtf
+
+# RichTextEdit: 1 MB of RTF loaded and saved back, next to the same text as plain text.
+cmake --build "$build" --target bench_rich_text_edit_load -j 8 >/dev/null
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/qt/bench_rich_text_edit_load"

@@ -22,6 +22,7 @@
 #include "platform/rtf_writer.h"
 #include "platform/text_properties.h"
 #include "text/cp936.h"
+#include "text/cp936_encoder.h"
 
 namespace mzws::platform {
 namespace {
@@ -64,9 +65,11 @@ QString toControlText(QStringView raw) {
 
 std::string toCp936(const QString& text, std::size_t* replaced) {
   QByteArray utf8 = text.toUtf8();
-  text::Cp936Result r = text::utf8ToCp936(std::string_view(utf8.constData(), utf8.size()));
-  if (replaced) *replaced = r.replaced;
-  return std::move(r.bytes);
+  std::string bytes;
+  std::size_t n = text::Cp936Encoder::instance().append(
+      std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), bytes);
+  if (replaced) *replaced = n;
+  return bytes;
 }
 
 // Code page 936 text with any line-break convention, as Qt text with '\n' between paragraphs.

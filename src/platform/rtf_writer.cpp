@@ -11,6 +11,7 @@
 
 #include "platform/text_properties.h"
 #include "text/cp936.h"
+#include "text/cp936_encoder.h"
 
 namespace mzws::platform {
 namespace {
@@ -354,16 +355,15 @@ int RtfWriter::colorIndex(const QColor& color) {
 RtfWriter::Encoded RtfWriter::encode(QStringView text) {
   Encoded out;
   out.rtf.reserve(static_cast<std::size_t>(text.size()) * 2);
+  const text::Cp936Encoder& encoder = text::Cp936Encoder::instance();
   qsizetype start = 0;
   // Line breaks and picture marks are not in the code page; convert what lies between them.
   auto flush = [&](qsizetype end) {
     if (end <= start) return;
     QStringView piece = text.mid(start, end - start);
     QByteArray utf8 = piece.toUtf8();
-    text::Cp936Result converted =
-        text::utf8ToCp936(std::string_view(utf8.constData(), utf8.size()));
-    if (converted.replaced == 0) {
-      const std::string& b = converted.bytes;
+    std::string b;
+    if (encoder.append(std::string_view(utf8.constData(), utf8.size()), b) == 0) {
       for (std::size_t i = 0; i < b.size(); ++i) {
         if (static_cast<unsigned char>(b[i]) < 0x80) {
           appendAscii(out.rtf, b[i]);
@@ -389,9 +389,10 @@ RtfWriter::Encoded RtfWriter::encode(QStringView text) {
                           ? 2
                           : 1;
       QByteArray one = piece.mid(i, len).toUtf8();
-      text::Cp936Result r = text::utf8ToCp936(std::string_view(one.constData(), one.size()));
-      if (r.replaced == 0 && !r.bytes.empty()) {
-        for (char b : r.bytes) appendHexByte(out.rtf, static_cast<unsigned char>(b));
+      std::string bytes;
+      if (encoder.append(std::string_view(one.constData(), one.size()), bytes) == 0 &&
+          !bytes.empty()) {
+        for (char b : bytes) appendHexByte(out.rtf, static_cast<unsigned char>(b));
         out.usesCodePage = true;
       } else {
         for (qsizetype k = 0; k < len; ++k) appendUnicode(out.rtf, piece[i + k].unicode());
