@@ -1,0 +1,114 @@
+#include "cli_fixture.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "store/book_reader.h"
+#include "store/entry_store.h"
+#include "store/exe_slots.h"
+#include "text/cp936.h"
+
+extern char** environ;
+
+namespace mzws::test {
+namespace fs = std::filesystem;
+
+void CliTest::SetUp() {
+  fs::create_directories(dir_ / "home");
+  ::setenv("MZWS_HOME", (dir_ / "home").c_str(), 1);
+}
+
+RunResult CliTest::mws(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  RunResult r;
+  r.code = cli::run(args, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+fs::path CliTest::binary() { return fs::path(MZWS_BINARY_DIR) / "src" / "cli" / "mws"; }
+
+RunResult CliTest::mwsBinary(const std::vector<std::string>& args, bool detached) {
+  const fs::path outFile = dir_ / ".run-out", errFile = dir_ / ".run-err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  if (detached) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  const std::string program = binary().string();
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  RunResult r;
+  if (posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  r.out = readFile(outFile);
+  r.err = readFile(errFile);
+  return r;
+}
+
+fs::path CliTest::file(const std::string& name, const std::string& bytes) {
+  writeFile(dir_ / name, bytes);
+  return dir_ / name;
+}
+
+fs::path CliTest::passwordFile(const std::string& name, const std::string& password) {
+  return file(name, password + "\n");
+}
+
+std::vector<fs::path> CliTest::workFolderLeftovers() const {
+  std::vector<fs::path> left;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir_ / "home" / "mztmp1", ec), end; !ec && it != end;
+       it.increment(ec))
+    left.push_back(it->path());
+  return left;
+}
+
+fs::path SampleTree::make(const fs::path& root) {
+  writeFile(root / "a.txt", kText);
+  writeFile(root / "b.rtf", kRtf);
+  writeFile(root / "page.htm", kPage);
+  writeFile(root / "page.files" / "p.gif", kGif);
+  writeFile(root / "sub" / "doc.pdf", kPdf);
+  writeFile(root / "sub" / "pic.jpg", kJpg);
+  return root;
+}
+
+OpenedBook::OpenedBook(const fs::path& bookFile, const fs::path& workRoot,
+                       const std::string& password)
+    : work(workRoot), book(work) {
+  store::BookReader::open(book, store::locateBook(bookFile), text::cp936(password));
+}
+
+int StoreBook::addText(const std::string& title, const std::string& body, int parent) {
+  const int p = book.catalog.insert(parent, -1, text::cp936(title), store::CatalogEntry::fresh());
+  store::EntryStore::commit(book, p, store::EntryStore::preparePlainText(text::cp936(body)));
+  return p;
+}
+
+void StoreBook::save(const fs::path& file, store::SaveMode mode) {
+  if (!store::BookWriter(book).savefile1(file, mode)) throw std::runtime_error("nothing saved");
+}
+
+}  // namespace mzws::test

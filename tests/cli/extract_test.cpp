@@ -1,0 +1,121 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli_fixture.h"
+#include "text/cp936.h"
+
+namespace mzws::test {
+namespace {
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class ExtractTest : public CliTest {};
+
+TEST_F(ExtractTest, NewThenExtractGivesTheFilesBack) {
+  SampleTree::make(path("src"));
+  ASSERT_EQ(mws({"new", path("book.mws"), path("src")}).code, 0);
+  const RunResult r = mws({"extract", path("book.mws"), path("out")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const fs::path root = path("out/src");
+  EXPECT_EQ(readFile(root / "第一章 开始.txt"), SampleTree::kText)
+      << "plain text comes back as UTF-8";
+  EXPECT_EQ(readFile(root / "你好 world.rtf"), SampleTree::kRtf);
+  EXPECT_EQ(readFile(root / "page" / "page.htm"), SampleTree::kPage);
+  EXPECT_EQ(readFile(root / "page" / "page.files" / "p.gif"), SampleTree::kGif);
+  EXPECT_EQ(readFile(root / "sub" / "doc.pdf"), SampleTree::kPdf);
+  EXPECT_EQ(readFile(root / "sub" / "pic.jpg"), SampleTree::kJpg);
+  EXPECT_TRUE(workFolderLeftovers().empty());
+}
+
+TEST_F(ExtractTest, CatWritesOneDocumentByPositionOrTitle) {
+  SampleTree::make(path("src"));
+  ASSERT_EQ(mws({"new", path("book.mws"), path("src")}).code, 0);
+  struct Case {
+    std::string entry;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"1", SampleTree::kText},         {"第一章 开始", SampleTree::kText},
+      {"你好 world", SampleTree::kRtf}, {"page", SampleTree::kPage},
+      {"6", SampleTree::kJpg},          {"0", ""},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = mws({"cat", path("book.mws"), c.entry});
+    EXPECT_EQ(r.code, 0) << c.entry << ": " << r.err;
+    EXPECT_EQ(r.out, c.expected) << c.entry;
+  }
+  const RunResult missing = mws({"cat", path("book.mws"), "没有这个"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_THAT(missing.err, HasSubstr("没有这个"));
+}
+
+TEST_F(ExtractTest, EntriesWithChildrenBecomeFoldersAndNamesAreMadeSafe) {
+  StoreBook b(path("work"));
+  const int chapter = b.addText("第一章", "章的正文");
+  b.addText("第一节", "节的正文", chapter);
+  b.addText("同名", "一");
+  b.addText("同名", "二");
+  b.addText("a/b", "slash");
+  b.addText("..", "dots");
+  b.addText(".hidden", "dot");
+  b.save(path("book.mws"));
+
+  ASSERT_EQ(mws({"extract", path("book.mws"), path("out")}).code, 0);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"第一章/第一章.txt", "章的正文"},
+      {"第一章/第一节.txt", "节的正文"},
+      {"同名.txt", "一"},
+      {"同名 (2).txt", "二"},
+      {"a_b.txt", "slash"},
+      {"未命名.txt", "dots"},
+      {"hidden.txt", "dot"},
+  };
+  for (const auto& [name, body] : expected) EXPECT_EQ(readFile(path("out") / name), body) << name;
+  std::size_t files = 0;
+  for (auto it = fs::recursive_directory_iterator(path("out"));
+       it != fs::recursive_directory_iterator(); ++it)
+    files += it->is_regular_file();
+  EXPECT_EQ(files, expected.size()) << "nothing written outside the names above";
+}
+
+TEST_F(ExtractTest, ExistingFilesAreKeptWithoutForce) {
+  StoreBook b(path("work"));
+  b.addText("正文", "新的内容");
+  b.save(path("book.mws"));
+  writeFile(path("out/正文.txt"), "old");
+
+  const RunResult refused = mwsBinary({"extract", path("book.mws"), path("out")});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_THAT(refused.err, HasSubstr("正文.txt"));
+  EXPECT_EQ(readFile(path("out/正文.txt")), "old");
+
+  ASSERT_EQ(mws({"extract", path("book.mws"), path("out"), "--force"}).code, 0);
+  EXPECT_EQ(readFile(path("out/正文.txt")), "新的内容");
+}
+
+TEST_F(ExtractTest, CopyProtectedBookGivesItsContentOnlyWithTheModifyPassword) {
+  StoreBook b(path("work"));
+  b.addText("保密", "不许复制");
+  b.book.noCopy = 2;
+  b.book.modifyPassword = text::cp936("改");
+  b.save(path("book.mws"));
+
+  const RunResult refused = mws({"cat", path("book.mws"), "0"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_THAT(refused.err, HasSubstr("copied"));
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(mws({"extract", path("book.mws"), path("out")}).code, 1);
+  EXPECT_FALSE(fs::exists(path("out/保密.txt")));
+
+  const auto pw = passwordFile("mod.pw", "改");
+  const RunResult unlocked = mws({"cat", path("book.mws"), "0", "--modify-password-file", pw});
+  EXPECT_EQ(unlocked.code, 0) << unlocked.err;
+  EXPECT_EQ(unlocked.out, "不许复制");
+  const RunResult wrong =
+      mws({"cat", path("book.mws"), "0", "--modify-password-file", passwordFile("bad.pw", "错")});
+  EXPECT_EQ(wrong.code, 1);
+  EXPECT_THAT(wrong.err, HasSubstr("密码错误"));
+}
+
+}  // namespace
+}  // namespace mzws::test
