@@ -59,6 +59,22 @@ std::string Arguments::required(const std::string& name) const {
   return *v;
 }
 
+std::optional<long> Arguments::number(const std::string& name, long min, long max) const {
+  const auto v = value(name);
+  if (!v) return std::nullopt;
+  std::size_t used = 0;
+  long n = 0;
+  try {
+    n = std::stol(*v, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != v->size() || n < min || n > max)
+    throw UsageError(name + " takes a number from " + std::to_string(min) + " to " +
+                     std::to_string(max));
+  return n;
+}
+
 bool asksForHelp(const std::vector<std::string>& words) {
   for (const std::string& w : words) {
     if (w == "--") return false;

@@ -32,6 +32,8 @@ class Arguments {
   void requireCount(std::size_t min, std::size_t max) const;
   // The value of a valued option that must be given.
   std::string required(const std::string& name) const;
+  // A valued option holding a whole number in [min, max]; nothing when not given.
+  std::optional<long> number(const std::string& name, long min, long max) const;
 
  private:
   std::vector<std::string> positional_;

@@ -35,9 +35,9 @@ std::string toCp936(std::string_view outside) {
 // A folder's name as its entry's title: one line of at most 80 bytes, cut on a character
 // boundary; dots and other sentence marks stay, as a name is no sentence.
 std::string folderTitle(const fs::path& folder) {
-  fs::path p = folder;
+  fs::path p = fs::absolute(folder).lexically_normal();
   if (p.filename().empty()) p = p.parent_path();
-  std::string name = toCp936(fs::absolute(p).lexically_normal().filename().string());
+  std::string name = toCp936(p.filename().string());
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   std::string_view t = text::trim(name);
@@ -99,6 +99,7 @@ int runNew(Console& console, const Arguments& args) {
   std::string openPassword, modifyPassword;
   if (auto f = args.value("--open-password-file")) openPassword = readNewPassword(*f);
   if (auto f = args.value("--modify-password-file")) modifyPassword = readNewPassword(*f);
+  const auto jobs = static_cast<unsigned>(args.number("--jobs", 1, 256).value_or(0));
 
   const ImportPlan plan(inputs, store::kMaxEntries, [&](const std::string& w) { console.warn(w); });
   if (plan.overLimit()) {
@@ -146,7 +147,8 @@ int runNew(Console& console, const Arguments& args) {
         const int position = static_cast<int>(files[k]);
         store::EntryStore::commit(book, position, content);
         book.catalog.setTitle(position, std::move(titles[k]));
-      });
+      },
+      jobs);
   if (replacedCharacters > 0)
     console.warn(std::to_string(replacedCharacters.load()) +
                  " characters have no code page 936 form and became '?'");
@@ -164,6 +166,7 @@ Command newCommand() {
   return {"new",
           "build a book from files and folders",
           "usage: mws new OUT.mws PATH... [--open-password-file F] [--modify-password-file F]\n"
+          "                              [--jobs N]\n"
           "\n"
           "Builds a book whose entries are the files given, in order. A folder becomes an\n"
           "entry whose children are its contents in name order. Files are taken by extension:\n"
@@ -175,8 +178,9 @@ Command newCommand() {
           "Other files are skipped with a warning. A book holds at most 5000 entries.\n"
           "\n"
           "  --open-password-file F     the open password, from the first line of F\n"
-          "  --modify-password-file F   the modify password, from the first line of F\n",
-          {{}, {"--open-password-file", "--modify-password-file"}, {}},
+          "  --modify-password-file F   the modify password, from the first line of F\n"
+          "  --jobs N                   pack on N threads (default: one per core)\n",
+          {{}, {"--open-password-file", "--modify-password-file", "--jobs"}, {}},
           runNew};
 }
 

@@ -17,7 +17,7 @@ namespace mzws::cli {
 namespace {
 
 // Unpacks every entry's items on all cores; each entry's failure, if any, by position.
-std::vector<std::exception_ptr> verifyEntries(const store::Book& book) {
+std::vector<std::exception_ptr> verifyEntries(const store::Book& book, unsigned threads) {
   const int count = book.catalog.size();  // builds the position table before the workers read it
   std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
   std::atomic<int> next{0};
@@ -30,7 +30,7 @@ std::vector<std::exception_ptr> verifyEntries(const store::Book& book) {
       }
     }
   };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < std::min<unsigned>(threads, static_cast<unsigned>(count)); ++t)
     pool.emplace_back(worker);
@@ -59,7 +59,8 @@ int runVerify(Console& console, const Arguments& args) {
   ws.open(args.positional()[0], args.value("--password-file"));
   const store::Book& book = ws.book();
   int damaged = 0;
-  const auto failures = verifyEntries(book);
+  const auto failures =
+      verifyEntries(book, static_cast<unsigned>(args.number("--jobs", 1, 256).value_or(0)));
   for (int p = 0; p < static_cast<int>(failures.size()); ++p) {
     if (!failures[static_cast<std::size_t>(p)]) continue;
     ++damaged;
@@ -90,14 +91,15 @@ int runVerify(Console& console, const Arguments& args) {
 Command verifyCommand() {
   return {"verify",
           "check a book: every check of opening, then every stored item",
-          "usage: mws verify BOOK [--password-file F]\n"
+          "usage: mws verify BOOK [--password-file F] [--jobs N]\n"
           "\n"
           "Runs every check of opening the book, then unpacks every stored item and checks it\n"
           "against its stated size. Prints \"ok\", or the system's message and where it failed\n"
           "(entry position and title), and exits with 1.\n"
           "\n"
-          "  --password-file F   read the open password from the first line of F\n",
-          {{}, {"--password-file"}, {}},
+          "  --password-file F   read the open password from the first line of F\n"
+          "  --jobs N            unpack on N threads (default: one per core)\n",
+          {{}, {"--password-file", "--jobs"}, {}},
           runVerify};
 }
 
