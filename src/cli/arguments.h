@@ -22,6 +22,7 @@ class Arguments {
  public:
   Arguments(const std::vector<std::string>& words, const OptionSpec& spec);
 
+  // The words that are no options, in order.
   const std::vector<std::string>& positional() const { return positional_; }
   // True when the flag was given.
   bool flag(const std::string& name) const { return flags_.count(name) > 0; }

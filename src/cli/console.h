@@ -13,9 +13,12 @@ namespace mzws::cli {
 // Where a command writes: its output and its diagnostics, both UTF-8.
 class Console {
  public:
+  // Writes to the given streams.
   Console(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
+  // The command's output.
   std::ostream& out() { return out_; }
+  // Diagnostics: warnings, errors and usage texts.
   std::ostream& err() { return err_; }
 
   // "mws: " + a UTF-8 message of ours on the error stream.

@@ -13,6 +13,7 @@ class DocumentExport {
  public:
   using Sink = std::function<void(std::string_view)>;
 
+  // Exports from the workspace's open book.
   explicit DocumentExport(Workspace& ws) : ws_(ws) {}
 
   // Throws Failure when the entry's content is copy protected, and the system's message when

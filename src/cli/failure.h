@@ -16,6 +16,7 @@ class Failure : public std::runtime_error {
   Failure(int exitCode, const std::string& utf8Message)
       : std::runtime_error(utf8Message), exitCode_(exitCode) {}
 
+  // The exit code the tool ends with.
   int exitCode() const { return exitCode_; }
 
  private:

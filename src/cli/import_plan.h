@@ -39,7 +39,9 @@ class ImportPlan {
   // when a path does not exist or a folder cannot be read.
   ImportPlan(const std::vector<std::filesystem::path>& paths, std::size_t limit, const Warn& warn);
 
+  // The entries in catalog order.
   const std::vector<PlannedEntry>& entries() const { return entries_; }
+  // True when the paths hold more entries than the limit.
   bool overLimit() const { return entries_.size() > limit_; }
 
  private:

@@ -14,12 +14,14 @@ class JsonWriter {
  public:
   explicit JsonWriter(std::ostream& out) : out_(out) {}
 
+  // Opens and closes objects and arrays.
   void beginObject();
   void endObject();
   void beginArray();
   void endArray();
   // The key of the next value inside an object.
   JsonWriter& key(std::string_view name);
+  // A value: in an array, or after key() in an object.
   void value(std::string_view utf8);
   void value(const char* utf8) { value(std::string_view(utf8)); }
   void value(std::int64_t number);

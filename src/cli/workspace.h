@@ -19,7 +19,9 @@ class Workspace {
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
+  // The run's work folder.
   store::WorkFolder& work() { return *work_; }
+  // The open book (empty and new until open()).
   store::Book& book() { return *book_; }
 
   // Opens a book file or an executable book, asking for its open password (from the file
