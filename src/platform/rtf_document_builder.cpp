@@ -150,7 +150,10 @@ QTextBlockFormat RtfDocumentBuilder::toQt(const ParaFormat& f) {
   q.setRightMargin(f.rightIndent / kTwipsPerPixel);
   q.setTopMargin(f.spaceBefore / kTwipsPerPixel);
   q.setBottomMargin(f.spaceAfter / kTwipsPerPixel);
-  if (f.lineSpacing > 0) {
+  if (f.lineSpacingMultiple && f.lineSpacing != 0) {
+    // \slN\slmult1 counts 240ths of a single line.
+    q.setLineHeight(std::abs(f.lineSpacing) * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+  } else if (f.lineSpacing > 0) {
     q.setLineHeight(f.lineSpacing / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
   } else if (f.lineSpacing < 0) {
     q.setLineHeight(-f.lineSpacing / kTwipsPerPixel, QTextBlockFormat::FixedHeight);

@@ -204,6 +204,10 @@ void RtfWriter::writeParagraphFormat(const QTextBlock& block) {
   } else if (f.lineHeightType() == QTextBlockFormat::FixedHeight && f.lineHeight() > 0) {
     appendControl(body_, "\\sl", -twips(f.lineHeight()));
     body_ += "\\slmult0";
+  } else if (f.lineHeightType() == QTextBlockFormat::ProportionalHeight && f.lineHeight() > 0 &&
+             f.lineHeight() != 100) {
+    appendControl(body_, "\\sl", std::lround(f.lineHeight() * 240 / 100));
+    body_ += "\\slmult1";
   }
   delimiterPending_ = true;
 }

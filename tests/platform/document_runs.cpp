@@ -24,6 +24,10 @@ std::vector<Paragraph> paragraphsOf(const QTextDocument& document) {
     p.right = twips(bf.rightMargin());
     p.before = twips(bf.topMargin());
     p.after = twips(bf.bottomMargin());
+    p.lineHeightType = bf.lineHeightType();
+    p.lineHeight = p.lineHeightType == QTextBlockFormat::ProportionalHeight
+                       ? std::round(bf.lineHeight())
+                       : twips(bf.lineHeight());
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       QTextCharFormat f = it.fragment().charFormat();
       Run r;
@@ -67,7 +71,8 @@ void PrintTo(const Run& r, std::ostream* out) {
 
 void PrintTo(const Paragraph& p, std::ostream* out) {
   *out << "[align=" << p.align << " li=" << p.left << " fi=" << p.first << " ri=" << p.right
-       << " sb=" << p.before << " sa=" << p.after;
+       << " sb=" << p.before << " sa=" << p.after << " line=" << p.lineHeightType << ':'
+       << p.lineHeight;
   for (const Run& r : p.runs) {
     *out << ' ';
     PrintTo(r, out);

@@ -27,6 +27,8 @@ struct Run {
 struct Paragraph {
   int align = 0;  // 0 left, 1 centre, 2 right, 3 justify
   int left = 0, first = 0, right = 0, before = 0, after = 0;
+  int lineHeightType = 0;  // QTextBlockFormat::LineHeightTypes
+  double lineHeight = 0;
   std::vector<Run> runs;
   bool operator==(const Paragraph&) const = default;
 };

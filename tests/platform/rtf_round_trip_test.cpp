@@ -129,6 +129,8 @@ TEST(RtfRoundTrip, LinkColoursComeBackExactly) {
 struct ParaCase {
   Qt::Alignment align;
   int left, first, right, before, after;  // twips
+  int lineHeightType = QTextBlockFormat::SingleHeight;
+  double lineHeight = 0;  // twips, or percent when proportional
 };
 
 class RtfRoundTripParagraph : public ::testing::TestWithParam<ParaCase> {};
@@ -144,6 +146,11 @@ TEST_P(RtfRoundTripParagraph, KeepsParagraphFormat) {
   f.setRightMargin(p.right / 15.0);
   f.setTopMargin(p.before / 15.0);
   f.setBottomMargin(p.after / 15.0);
+  if (p.lineHeightType == QTextBlockFormat::ProportionalHeight) {
+    f.setLineHeight(p.lineHeight, p.lineHeightType);
+  } else if (p.lineHeightType != QTextBlockFormat::SingleHeight) {
+    f.setLineHeight(p.lineHeight / 15.0, p.lineHeightType);
+  }
   c.setBlockFormat(f);
   c.insertText(QString::fromUtf8("段落格式 paragraph"), format("宋体", 10));
   c.insertBlock(QTextBlockFormat());
@@ -152,12 +159,15 @@ TEST_P(RtfRoundTripParagraph, KeepsParagraphFormat) {
   EXPECT_EQ(paragraphsOf(*back), paragraphsOf(document));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RtfRoundTripParagraph,
-                         ::testing::Values(ParaCase{Qt::AlignLeft, 0, 0, 0, 0, 0},
-                                           ParaCase{Qt::AlignHCenter, 0, 0, 0, 20, 20},
-                                           ParaCase{Qt::AlignRight, 0, 0, 400, 0, 0},
-                                           ParaCase{Qt::AlignJustify, 720, 360, 0, 0, 0},
-                                           ParaCase{Qt::AlignLeft, 720, -360, 200, 100, 240}));
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RtfRoundTripParagraph,
+    ::testing::Values(
+        ParaCase{Qt::AlignLeft, 0, 0, 0, 0, 0}, ParaCase{Qt::AlignHCenter, 0, 0, 0, 20, 20},
+        ParaCase{Qt::AlignRight, 0, 0, 400, 0, 0}, ParaCase{Qt::AlignJustify, 720, 360, 0, 0, 0},
+        ParaCase{Qt::AlignLeft, 720, -360, 200, 100, 240},
+        ParaCase{Qt::AlignLeft, 0, 0, 0, 0, 0, QTextBlockFormat::MinimumHeight, 360},
+        ParaCase{Qt::AlignLeft, 0, 0, 0, 0, 0, QTextBlockFormat::FixedHeight, 300},
+        ParaCase{Qt::AlignLeft, 0, 0, 0, 0, 0, QTextBlockFormat::ProportionalHeight, 150}));
 
 TEST(RtfRoundTrip, KeepsPicturesAsShown) {
   QImage image(7, 5, QImage::Format_RGB32);
