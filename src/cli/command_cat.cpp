@@ -38,6 +38,7 @@ int runCat(Console& console, const Arguments& args) {
     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
   });
   out.flush();
+  if (!out) throw Failure(kExitRefused, "cannot write to standard output");
   return 0;
 }
 
