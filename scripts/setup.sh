@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libdeflate-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang clang-format libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev qt6-pdf-dev
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev qt6-pdf-dev
   qt6-svg-dev libqt6opengl6-dev libgl-dev
   libqt6svg6 qt6-image-formats-plugins
   fonts-wqy-microhei

@@ -1,0 +1,25 @@
+#include "platform/web_address.h"
+
+#include <QFileInfo>
+
+namespace mzws::platform {
+
+QString webAddressText(const QUrl& url) {
+  if (url.isLocalFile()) return QStringLiteral("file://") + url.toLocalFile();
+  return url.toString();
+}
+
+QUrl webTargetUrl(const QString& target) {
+  QString t = target.trimmed();
+  if (t.isEmpty()) return {};
+  if (t.startsWith(QLatin1Char('/'))) return QUrl::fromLocalFile(t);
+  // A scheme is at least two letters, so that nothing like "c:" passes for one.
+  qsizetype colon = t.indexOf(QLatin1Char(':'));
+  if (colon >= 2) {
+    QUrl url(t, QUrl::TolerantMode);
+    if (url.isValid() && url.scheme().size() == colon) return url;
+  }
+  return QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath());
+}
+
+}  // namespace mzws::platform

@@ -1,0 +1,392 @@
+#include "platform/web_view.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineCookieStore>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <algorithm>
+#include <memory>
+
+#include "platform/html_encoding.h"
+#include "platform/web_address.h"
+#include "platform/web_link_bridge.h"
+#include "platform/web_page.h"
+#include "platform/web_scripts.h"
+
+namespace mzws::platform {
+namespace {
+
+constexpr double kZoomFactors[WebView::kTextSizes] = {0.75, 0.9, 1.0, 1.2, 1.5};
+
+QList<WebElement> toElements(const QVariant& result) {
+  QList<WebElement> elements;
+  const QVariantList items = result.toList();
+  elements.reserve(items.size());
+  for (const QVariant& item : items) {
+    const QVariantMap map = item.toMap();
+    WebElement e;
+    e.tagName = map.value(QStringLiteral("tag")).toString();
+    const QVariantMap attrs = map.value(QStringLiteral("attrs")).toMap();
+    for (auto it = attrs.begin(); it != attrs.end(); ++it)
+      e.attributes.insert(it.key(), it->toString());
+    const QVariantMap urls = map.value(QStringLiteral("urls")).toMap();
+    for (auto it = urls.begin(); it != urls.end(); ++it) e.urls.insert(it.key(), it->toString());
+    elements.append(std::move(e));
+  }
+  return elements;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+bool isHtmlType(const QString& type) {
+  return type == u"text/html" || type == u"application/xhtml+xml";
+}
+
+}  // namespace
+
+WebView::WebView(QWidget* parent) : QWidget(parent) {
+  // Without a storage name the profile is off the record: nothing of the reader's browsing
+  // reaches the disk, and clearBrowsingData empties it.
+  profile_ = new QWebEngineProfile(this);
+  ownsProfile_ = true;
+  setUp();
+}
+
+WebView::WebView(QWebEngineProfile* profile, QWidget* parent) : QWidget(parent), profile_(profile) {
+  setUp();
+}
+
+WebView::~WebView() {
+  // The page must go before its profile, or the engine warns and may crash. Script answers
+  // still pending are dropped (run() sees no page).
+  WebPage* page = std::exchange(page_, nullptr);
+  delete view_;
+  delete page;
+  if (ownsProfile_) delete profile_;
+}
+
+void WebView::setUp() {
+  page_ = new WebPage(
+      profile_,
+      [this](const QUrl& url, int type, bool mainFrame) {
+        return acceptNavigation(url, type, mainFrame);
+      },
+      this);
+  QWebEngineSettings* s = page_->settings();
+  s->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+  s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+  s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+  // Dropping a file would load it past the navigation cycle of the program.
+  s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+  // Pages that declare no charset were written on systems whose code page is 936.
+  s->setDefaultTextEncoding(QStringLiteral("GBK"));
+
+  bridge_ = new WebLinkBridge(this);
+  channel_ = new QWebChannel(this);
+  channel_->registerObject(QLatin1String(webscripts::kBridgeName), bridge_);
+  page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
+  connect(bridge_, &WebLinkBridge::clicked, this, &WebView::linkClicked);
+
+  QWebEngineScript catcher;
+  catcher.setName(QStringLiteral("mzws-links"));
+  catcher.setSourceCode(webscripts::linkCatcher());
+  catcher.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  catcher.setWorldId(QWebEngineScript::MainWorld);
+  catcher.setRunsOnSubFrames(false);
+  page_->scripts().insert(catcher);
+
+  connect(page_, &QWebEnginePage::loadingChanged, this, &WebView::loadingChanged);
+  connect(page_, &QWebEnginePage::newWindowRequested, this,
+          [this](QWebEngineNewWindowRequest& request) {
+            // Left unhandled, the page's createWindow gives none, so nothing opens.
+            emit newWindowRequested(webAddressText(request.requestedUrl()));
+          });
+  connect(profile_, &QWebEngineProfile::downloadRequested, this,
+          [this](QWebEngineDownloadRequest* download) {
+            if (download->page() != page_ || download->isSavePageDownload()) return;
+            download->cancel();
+            emit downloadRequested(webAddressText(download->url()));
+          });
+
+  view_ = new QWebEngineView(this);
+  view_->setPage(page_);
+  connect(view_, &QWebEngineView::printFinished, this, [this](bool ok) {
+    printing_ = false;
+    if (auto done = std::exchange(printDone_, {})) done(ok);
+  });
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  setFocusProxy(view_);
+}
+
+bool WebView::navigate(const QString& target) {
+  const QUrl url = webTargetUrl(target);
+  if (!url.isValid()) return false;
+  bool cancel = false;
+  emit beforeNavigate(webAddressText(url), cancel);
+  if (cancel) return false;
+  startLoad(url);
+  return true;
+}
+
+void WebView::startLoad(const QUrl& url) {
+  loadRequested_ = true;
+  if (pendingSaves_ > 0) {
+    // The page being saved must stay until its source has been taken.
+    deferredUrl_ = url;
+    return;
+  }
+  if (inNavigationRequest_) {
+    // Loading from inside the engine's navigation question is not safe; do it next turn.
+    QTimer::singleShot(0, this, [this, url] { page_->load(url); });
+    return;
+  }
+  page_->load(url);
+}
+
+QString WebView::location() const { return webAddressText(page_->url()); }
+
+QUrl WebView::locationUrl() const { return page_->url(); }
+
+bool WebView::busy() const { return loadRequested_ || page_->isLoading(); }
+
+bool WebView::acceptNavigation(const QUrl& url, int type, bool mainFrame) {
+  // Our own loads were announced by navigate; frames inside a page are the page's business.
+  if (!mainFrame || type == QWebEnginePage::NavigationTypeTyped) return true;
+  bool cancel = false;
+  inNavigationRequest_ = true;
+  emit beforeNavigate(webAddressText(url), cancel);
+  inNavigationRequest_ = false;
+  return !cancel;
+}
+
+void WebView::linkClicked(const QString& raw, const QString& resolved, const QString& target) {
+  bool cancel = false;
+  emit beforeNavigate(raw, cancel);
+  if (cancel) return;
+  const QUrl url(resolved);
+  const QString t = target.toLower();
+  if (!t.isEmpty() && t != u"_self" && t != u"_top" && t != u"_parent") {
+    emit newWindowRequested(webAddressText(url));
+    return;
+  }
+  if (url.isValid()) startLoad(url);
+}
+
+void WebView::loadingChanged(const QWebEngineLoadingInfo& info) {
+  switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+      loadRequested_ = false;
+      designMode_ = false;
+      break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+      loadRequested_ = false;
+      // The engine keeps zoom per site; the text size belongs to the view.
+      if (!qFuzzyCompare(page_->zoomFactor(), kZoomFactors[textSize_]))
+        page_->setZoomFactor(kZoomFactors[textSize_]);
+      emit documentComplete(webAddressText(info.url()),
+                            info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+      break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+      // Replaced by a newer load, whose completion follows.
+      break;
+  }
+}
+
+bool WebView::designMode() const { return designMode_; }
+
+void WebView::setDesignMode(bool on) {
+  designMode_ = on;
+  run(webscripts::setDesignMode(on), {});
+}
+
+void WebView::bodyText(std::function<void(const QString&)> done) const {
+  run(webscripts::bodyText(), [done = std::move(done)](const QVariant& v) {
+    if (done) done(v.toString());
+  });
+}
+
+void WebView::collectionCount(Collection collection, std::function<void(int)> done) const {
+  run(webscripts::collectionCount(static_cast<int>(collection)),
+      [done = std::move(done)](const QVariant& v) {
+        if (done) done(v.toInt());
+      });
+}
+
+void WebView::readCollection(Collection collection, const QStringList& attributes,
+                             std::function<void(const QList<WebElement>&)> done) const {
+  run(webscripts::readCollection(static_cast<int>(collection), attributes),
+      [done = std::move(done)](const QVariant& v) {
+        if (done) done(toElements(v));
+      });
+}
+
+void WebView::setAttribute(Collection collection, int index, const QString& name,
+                           const QString& value, std::function<void(bool)> done) {
+  run(webscripts::setAttribute(static_cast<int>(collection), index, name, value),
+      [done = std::move(done)](const QVariant& v) {
+        if (done) done(v.toBool());
+      });
+}
+
+void WebView::collectPage(std::function<void(const QString&, const QString&)> done) {
+  ++pendingSaves_;
+  const QUrl from = page_->url();
+  run(webscripts::pageSource(), [this, from, done = std::move(done)](const QVariant& v) {
+    const QVariantMap map = v.toMap();
+    const bool html =
+        page_->url() == from && isHtmlType(map.value(QStringLiteral("type")).toString());
+    if (html) {
+      done(map.value(QStringLiteral("html")).toString(),
+           map.value(QStringLiteral("charset")).toString());
+    } else {
+      done({}, {});
+    }
+    finishSave();
+  });
+}
+
+void WebView::finishSave() {
+  if (--pendingSaves_ > 0 || deferredUrl_.isEmpty()) return;
+  const QUrl url = std::exchange(deferredUrl_, QUrl());
+  page_->load(url);
+}
+
+void WebView::save(std::function<void(bool)> done) {
+  const QUrl url = page_->url();
+  if (!url.isLocalFile()) {
+    if (done) done(false);
+    return;
+  }
+  const QString path = url.toLocalFile();
+  collectPage([path, done = std::move(done)](const QString& html, const QString& charset) {
+    const bool ok = !html.isEmpty() && writeFile(path, encodeHtml(html, charset));
+    if (done) done(ok);
+  });
+}
+
+void WebView::saveAs(const QString& path, std::function<void(bool)> done) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == u"mht" || suffix == u"mhtml") {
+    saveArchive(path, std::move(done));
+    return;
+  }
+  collectPage([path, done = std::move(done)](const QString& html, const QString& charset) {
+    const bool ok = !html.isEmpty() && writeFile(path, encodeHtml(html, charset));
+    if (done) done(ok);
+  });
+}
+
+void WebView::saveArchive(const QString& path, std::function<void(bool)> done) {
+  // The engine writes archives as a download of its own, which only this request may take.
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(
+      profile_, &QWebEngineProfile::downloadRequested, this,
+      [this, path, connection, done = std::move(done)](QWebEngineDownloadRequest* download) {
+        if (download->page() != page_ || !download->isSavePageDownload()) return;
+        disconnect(*connection);
+        const QFileInfo target(path);
+        download->setDownloadDirectory(target.absolutePath());
+        download->setDownloadFileName(target.fileName());
+        download->accept();
+        connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [download, done] {
+          if (!download->isFinished()) return;
+          if (done) done(download->state() == QWebEngineDownloadRequest::DownloadCompleted);
+        });
+      });
+  page_->save(path, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+}
+
+void WebView::copy() { page_->triggerAction(QWebEnginePage::Copy); }
+
+void WebView::selectAll() { page_->triggerAction(QWebEnginePage::SelectAll); }
+
+int WebView::textSize() const { return textSize_; }
+
+void WebView::setTextSize(int level) {
+  textSize_ = std::clamp(level, 0, kTextSizes - 1);
+  page_->setZoomFactor(kZoomFactors[textSize_]);
+}
+
+double WebView::zoomFactor(int level) { return kZoomFactors[std::clamp(level, 0, kTextSizes - 1)]; }
+
+void WebView::find(const QString& text, int flags, std::function<void(int, int)> done) {
+  QWebEnginePage::FindFlags f;
+  if (flags & FindBackward) f |= QWebEnginePage::FindBackward;
+  if (flags & FindCaseSensitive) f |= QWebEnginePage::FindCaseSensitively;
+  // The engine takes the same text again as "find next" and would keep the old case rule.
+  const bool caseSensitive = flags & FindCaseSensitive;
+  if (text == findText_ && caseSensitive != findCaseSensitive_) page_->findText(QString());
+  findText_ = text;
+  findCaseSensitive_ = caseSensitive;
+  page_->findText(text, f, [this, done = std::move(done)](const QWebEngineFindTextResult& r) {
+    if (page_ && done) done(r.numberOfMatches(), r.activeMatch());
+  });
+}
+
+void WebView::print(QPrinter* printer, std::function<void(bool)> done) {
+  if (printing_ || !printer) {
+    if (done) done(false);
+    return;
+  }
+  printing_ = true;
+  printDone_ = std::move(done);
+  view_->print(printer);
+}
+
+void WebView::printToPdf(const QString& path, std::function<void(bool)> done,
+                         const QPageLayout& layout) {
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(page_, &QWebEnginePage::pdfPrintingFinished, this,
+                        [path, connection, done = std::move(done)](const QString& file, bool ok) {
+                          if (file != path) return;
+                          QObject::disconnect(*connection);
+                          if (done) done(ok);
+                        });
+  page_->printToPdf(path, layout);
+}
+
+void WebView::activate() { view_->setFocus(Qt::OtherFocusReason); }
+
+void WebView::runScript(const QString& script, std::function<void(const QVariant&)> done) {
+  run(script, std::move(done));
+}
+
+void WebView::run(const QString& script, std::function<void(const QVariant&)> done) const {
+  page_->runJavaScript(script, QWebEngineScript::MainWorld,
+                       [this, done = std::move(done)](const QVariant& v) {
+                         if (page_ && done) done(v);
+                       });
+}
+
+void WebView::clearBrowsingData() {
+  page_->history()->clear();
+  profile_->clearHttpCache();
+  profile_->clearAllVisitedLinks();
+  profile_->cookieStore()->deleteAllCookies();
+}
+
+}  // namespace mzws::platform
