@@ -31,6 +31,7 @@ int runMerge(Console&, const Arguments& args) {
   if (auto f = args.value("--modify-password-file")) ws.unlock(*f);
   store::BookMerger::openmwsfile11(ws.book(), bookFileOf(ws, args.positional()[1]),
                                    store::MergeMode::Merge);
+  ws.guardSave(out);
   if (!store::BookWriter(ws.book()).savefile1(out, store::SaveMode::SaveAs))
     throw Failure(kExitRefused, out.string() + ": nothing was written");
   return 0;

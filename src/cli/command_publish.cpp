@@ -48,6 +48,7 @@ int runPublish(Console&, const Arguments& args) {
   // A read-only or browse-mode book is locked for editing, not for publishing: the published
   // copy carries the same open mode.
   book.isLocked = false;
+  ws.guardSave(out, program);
   store::ExecutableBuilder(book).saveexefile(program, out);
   return 0;
 }

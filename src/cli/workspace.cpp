@@ -1,5 +1,6 @@
 #include "cli/workspace.h"
 
+#include "cli/interrupt_cleanup.h"
 #include "cli/password_input.h"
 #include "store/book_reader.h"
 #include "store/error.h"
@@ -10,11 +11,18 @@ namespace mzws::cli {
 
 Workspace::Workspace()
     : work_(std::make_unique<store::WorkFolder>(store::WorkFolder::defaultRoot())),
-      book_(std::make_unique<store::Book>(*work_)) {}
+      book_(std::make_unique<store::Book>(*work_)) {
+  for (store::Store s :
+       {store::Store::Content, store::Store::Link, store::Store::Music, store::Store::Props})
+    InterruptCleanup::add(work_->storePath(s));
+  InterruptCleanup::add(work_->file("mwsexesave.tmp"));
+  InterruptCleanup::add(work_->runFolder());
+}
 
 Workspace::~Workspace() {
   book_.reset();
   work_->deleteallfile();
+  InterruptCleanup::clear();
 }
 
 void Workspace::open(const std::filesystem::path& path,
@@ -41,6 +49,12 @@ void Workspace::unlock(const std::string& modifyPasswordFile) {
   if (typed != book_->modifyPassword)
     throw Error(ErrorKind::Refused, 0, text::cp936("密码错误"), "wrong modify password");
   book_->isLocked = false;
+}
+
+void Workspace::guardSave(const std::filesystem::path& target,
+                          const std::filesystem::path& program) {
+  InterruptCleanup::add(target.parent_path() / ("." + target.filename().string() + ".part"));
+  if (!program.empty()) InterruptCleanup::add(work_->file(program.filename().string() + "1"));
 }
 
 bool Workspace::copyProtected(int position) const {

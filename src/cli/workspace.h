@@ -29,6 +29,10 @@ class Workspace {
   // core's errors; a wrong password gives "输入密码错误!!!".
   void open(const std::filesystem::path& path, const std::optional<std::string>& passwordFile);
 
+  // Registers the temporary files of a save to target (beside the target, and when publishing
+  // the program's copy in the work folder) for removal should the tool be interrupted.
+  void guardSave(const std::filesystem::path& target, const std::filesystem::path& program = {});
+
   // Gives the book's modify password from a file: the right one unlocks the book, a wrong
   // one gives "密码错误". A book without a modify password is left as it is.
   void unlock(const std::string& modifyPasswordFile);

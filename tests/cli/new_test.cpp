@@ -1,5 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include "cli_fixture.h"
 #include "store/book.h"
@@ -118,6 +123,25 @@ TEST_F(NewTest, FolderEntriesAreTitledByTheFolderName) {
     EXPECT_EQ(text::cp936ToUtf8(b.book.catalog.title(0)), "v1.2 文集") << given;
     EXPECT_EQ(b.book.catalog.entry(0).icon(), 1) << "the automatic folder icon";
   }
+}
+
+TEST_F(NewTest, InterruptedBuildLeavesNoCopyOfTheBookBehind) {
+  std::mt19937 random(3);
+  std::string bytes(200'000, '\0');
+  for (int i = 0; i < 300; ++i) {
+    for (char& c : bytes) c = static_cast<char>(random());
+    writeFile(path("in/f" + std::to_string(1000 + i) + ".pdf"), bytes);
+  }
+  const int pid =
+      startBinary({"new", path("int.mws").string(), path("in").string(), "--jobs", "1"});
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::kill(pid, SIGINT);
+  const int code = waitBinary(pid);
+  // Interrupted or finished first, the run's temporary files are gone either way.
+  EXPECT_TRUE(code == 128 + SIGINT || code == 0) << code;
+  EXPECT_TRUE(workFolderLeftovers().empty());
+  EXPECT_FALSE(fs::exists(path(".int.mws.part")));
 }
 
 TEST_F(NewTest, MoreThan5000EntriesAreRefusedAndNothingIsWritten) {
