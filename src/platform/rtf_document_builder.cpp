@@ -22,7 +22,7 @@ constexpr double kTwipsPerPixel = 15.0;  // 96 pixels to the inch
 constexpr int kMaxPictureSide = 8192;    // displayed size, in pixels
 
 // Keeps what Qt would treat as structure out of text runs: line and paragraph breaks arrive as
-// events, and U+FFFC is reserved for pictures.
+// events, and U+FFFC is reserved for pictures. Other control characters stay, as in the text.
 QString cleanText(std::string_view utf8) {
   QString s = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   qsizetype out = 0;
@@ -30,8 +30,8 @@ QString cleanText(std::string_view utf8) {
     char16_t c = s[i].unicode();
     if (c == u'\v') {
       c = QChar::LineSeparator;
-    } else if ((c < 0x20 && c != u'\t') || c == QChar::ParagraphSeparator ||
-               c == QChar::ObjectReplacementCharacter || c == 0x7F) {
+    } else if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator ||
+               c == QChar::ObjectReplacementCharacter) {
       continue;
     }
     s[out++] = QChar(c);

@@ -48,7 +48,11 @@ void appendAscii(std::string& out, char c) {
       out += "\\tab ";
       break;
     default:
-      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+        out += c;
+      } else if (c != '\r' && c != '\n' && c != '\0') {
+        appendHexByte(out, static_cast<unsigned char>(c));  // other controls as \'xx
+      }
       break;
   }
 }

@@ -123,6 +123,14 @@ TEST(DibDecode, RejectsDamagedHeadersAndShortData) {
   EXPECT_TRUE(DibImage::decode(palette).isNull());
 }
 
+TEST(DibDecode, EveryCutOfABitmapIsRejectedOrComplete) {
+  std::string whole = dib(3, 2, 8, {0xFF0000, 0x00FF00, 0x0000FF}, bytes({0, 1, 2, 0, 2, 1, 0, 0}));
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    EXPECT_TRUE(DibImage::decode(std::string_view(whole).substr(0, cut)).isNull()) << cut;
+  }
+  EXPECT_FALSE(DibImage::decode(whole).isNull());
+}
+
 TEST(DibDecode, DeviceBitmapDepthFollowsTheByteCount) {
   // 2x1 at 24 bits: rows padded to 16 bits give 6 bytes.
   QImage colour = DibImage::decodeDeviceBitmap(bytes({0, 0, 255, 255, 0, 0}), 2, 1);

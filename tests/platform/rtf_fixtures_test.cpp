@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
 #include <filesystem>
 
 #include "document_runs.h"
@@ -29,6 +30,27 @@ TEST(RtfFixtures, ControlTextAgreesWithThePlainTextReader) {
     RichTextEdit edit;
     edit.loadFromMemory(rtf);
     EXPECT_EQ(edit.textCp936(), text::rtf::rtfToPlainText(rtf)) << file.filename();
+  }
+}
+
+// Every fixture cut short still loads, and the control's text stays the plain-text reader's.
+TEST(RtfFixtures, TruncatedFixturesAgreeToo) {
+  for (const auto& file : fixtures()) {
+    std::string rtf = test::readFile(file);
+    std::size_t step = std::max<std::size_t>(1, rtf.size() / 97);
+    for (std::size_t cut = 0; cut < rtf.size(); cut += step) {
+      std::string_view prefix(rtf.data(), cut);
+      RichTextEdit edit;
+      edit.loadFromMemory(prefix);
+      std::string plain = text::rtf::rtfToPlainText(prefix);
+      // The plain-text reader does not yet let a picture open a paragraph of its own, so a
+      // cut that leaves a picture as the last paragraph's only content lacks that break.
+      QString last = edit.document()->lastBlock().text();
+      bool pictureOnly =
+          !last.isEmpty() && last.count(QChar::ObjectReplacementCharacter) == last.size();
+      if (pictureOnly && edit.textCp936() == plain + "\r\n") continue;
+      ASSERT_EQ(edit.textCp936(), plain) << file.filename() << " cut at " << cut;
+    }
   }
 }
 

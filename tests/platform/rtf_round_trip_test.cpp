@@ -118,7 +118,8 @@ TEST(RtfRoundTrip, LinkColoursComeBackExactly) {
   }
   auto back = roundTrip(document);
   std::vector<QRgb> seen;
-  for (const test::Run& r : paragraphsOf(*back).front().runs) {
+  const std::vector<test::Paragraph> paragraphs = paragraphsOf(*back);
+  for (const test::Run& r : paragraphs.front().runs) {
     if (r.color) seen.push_back(r.color);
   }
   std::vector<QRgb> expected;
