@@ -9,7 +9,7 @@ namespace mzws::platform {
 struct WebElement {
   QString tagName;                     // as the page's DOM gives it: "IMG", "OBJECT", "A"
   QHash<QString, QString> attributes;  // lower-cased name -> value as written in the page
-  QHash<QString, QString> urls;        // lower-cased name -> value resolved against the page
+  QHash<QString, QString> urls;        // lower-cased name -> full address, as WebView gives them
 
   // The value of an attribute as written; empty when the element has none.
   QString attribute(const QString& name) const { return attributes.value(name.toLower()); }

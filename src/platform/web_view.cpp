@@ -43,7 +43,8 @@ QList<WebElement> toElements(const QVariant& result) {
     for (auto it = attrs.begin(); it != attrs.end(); ++it)
       e.attributes.insert(it.key(), it->toString());
     const QVariantMap urls = map.value(QStringLiteral("urls")).toMap();
-    for (auto it = urls.begin(); it != urls.end(); ++it) e.urls.insert(it.key(), it->toString());
+    for (auto it = urls.begin(); it != urls.end(); ++it)
+      e.urls.insert(it.key(), webAddressText(QUrl(it->toString())));
     elements.append(std::move(e));
   }
   return elements;
@@ -117,6 +118,12 @@ void WebView::setUp() {
   page_->scripts().insert(catcher);
 
   connect(page_, &QWebEnginePage::loadingChanged, this, &WebView::loadingChanged);
+  connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] {
+    // Saves waiting for the dead page will never hear from it; let navigation go on.
+    if (pendingSaves_ == 0) return;
+    pendingSaves_ = 1;
+    finishSave();
+  });
   connect(page_, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) {
             // Left unhandled, the page's createWindow gives none, so nothing opens.
@@ -270,7 +277,8 @@ void WebView::collectPage(std::function<void(const QString&, const QString&)> do
 }
 
 void WebView::finishSave() {
-  if (--pendingSaves_ > 0 || deferredUrl_.isEmpty()) return;
+  pendingSaves_ = std::max(0, pendingSaves_ - 1);
+  if (pendingSaves_ > 0 || deferredUrl_.isEmpty()) return;
   const QUrl url = std::exchange(deferredUrl_, QUrl());
   page_->load(url);
 }

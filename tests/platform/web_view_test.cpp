@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineProfile>
@@ -128,10 +129,14 @@ TEST_F(WebViewTest, CompletesFilePagesAndTheBlankPageByAddress) {
   EXPECT_EQ(view_.location(), fileAddress(dir_ / "page.htm"));
   EXPECT_FALSE(view_.busy());
 
-  ASSERT_TRUE(view_.navigate(QStringLiteral("about:blank")));
-  ASSERT_TRUE(done.waitFor(QStringLiteral("about:blank"), &ok));
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(view_.location(), QStringLiteral("about:blank"));
+  // The blank page twice in a row, as leaving an empty pane through it does.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(view_.navigate(QStringLiteral("about:blank")));
+    ASSERT_TRUE(done.waitFor(QStringLiteral("about:blank"), &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(view_.location(), QStringLiteral("about:blank"));
+    EXPECT_FALSE(view_.busy());
+  }
 
   // A missing file completes too, as a failure, so that a caller waiting on it moves on.
   ASSERT_TRUE(view_.navigate(qpath(dir_ / "missing.htm")));
@@ -209,7 +214,7 @@ TEST_F(WebViewTest, CollectionsGiveTagsAndAttributes) {
     EXPECT_TRUE(e.hasAttribute(QString::fromLatin1(k.name).toUpper()));
     EXPECT_EQ(e.attribute(QString::fromLatin1(k.name)), qs(k.value));
     if (k.resolved && *k.resolved) {
-      EXPECT_EQ(QUrl(e.url(QString::fromLatin1(k.name))).toLocalFile(), qpath(dir_ / k.resolved));
+      EXPECT_EQ(e.url(QString::fromLatin1(k.name)), fileAddress(dir_ / k.resolved));
     }
   }
   EXPECT_FALSE(read(C::Images, {QStringLiteral("title")})[0].hasAttribute(QStringLiteral("title")));
@@ -228,8 +233,10 @@ TEST_F(WebViewTest, AttributesAreSetAndSavedWithThePage) {
   EXPECT_TRUE(set(C::Links, 2, "HREF", QStringLiteral("page.files/third.htm")));
   EXPECT_FALSE(set(C::Images, 5, "SRC", QStringLiteral("x.gif")));
 
-  EXPECT_EQ(read(C::Images, {QStringLiteral("src")})[1].attribute(QStringLiteral("SRC")),
-            qs("page.files/新图.gif"));
+  QList<WebElement> images = read(C::Images, {QStringLiteral("src")});
+  ASSERT_EQ(images.size(), 2);
+  EXPECT_EQ(images[1].attribute(QStringLiteral("SRC")), qs("page.files/新图.gif"));
+  EXPECT_EQ(images[1].url(QStringLiteral("SRC")), fileAddress(dir_ / "page.files/新图.gif"));
   EXPECT_EQ(read(C::Objects, {QStringLiteral("movie")})[0].attribute(QStringLiteral("movie")),
             QStringLiteral("page.files/other.swf"));
 
@@ -447,16 +454,31 @@ TEST_F(WebViewTest, PdfShowsInTheViewWithoutADownload) {
   EXPECT_EQ(downloads.size(), 0);
 }
 
-TEST_F(WebViewTest, PrintsThePageToPdf) {
+class WebViewPrint : public WebViewTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WebViewPrint, PrintsThePageAsPdf) {
   open("page.htm");
   const fs::path out = dir_ / "printed.pdf";
-  auto ok = awaitResult<bool>([&](auto cb) { view_.printToPdf(qpath(out), cb); });
+  QPrinter printer(QPrinter::HighResolution);
+  std::optional<bool> ok;
+  if (GetParam()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(qpath(out));
+    ok = awaitResult<bool>([&](auto cb) { view_.print(&printer, cb); });
+  } else {
+    ok = awaitResult<bool>([&](auto cb) { view_.printToPdf(qpath(out), cb); });
+  }
   ASSERT_EQ(ok, true);
   QPdfDocument doc;
   ASSERT_EQ(doc.load(qpath(out)), QPdfDocument::Error::None);
   ASSERT_GE(doc.pageCount(), 1);
-  EXPECT_TRUE(doc.getAllText(0).text().contains(qs("春眠不觉晓")));
+  // A printer gets the pages as pictures; only the PDF route keeps the text.
+  if (!GetParam()) {
+    EXPECT_TRUE(doc.getAllText(0).text().contains(qs("春眠不觉晓")));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(PrinterOrFile, WebViewPrint, ::testing::Bool());
 
 TEST_F(WebViewTest, EachViewHasItsOwnPrivateProfile) {
   WebView other;
