@@ -35,8 +35,9 @@ class RichTextEdit : public QTextEdit {
   // The whole document as RTF.
   std::string rtf() const;
 
-  // The whole text in code page 936, paragraphs separated by CR LF; characters outside the code
-  // page become '?' (their number goes to *replaced when given).
+  // The whole text in code page 936, paragraphs and line breaks as CR LF, pictures as nothing,
+  // as the plain-text RTF reader gives it; characters outside the code page become '?' (their
+  // number goes to *replaced when given).
   std::string textCp936(std::size_t* replaced = nullptr) const;
   // Replaces the whole text with code page 936 text (CR LF, CR or LF break paragraphs).
   void setTextCp936(std::string_view cp936);
