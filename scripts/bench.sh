@@ -33,3 +33,7 @@ rtf_vs_unrtf
 # RichTextEdit: 1 MB of RTF loaded and saved back, next to the same text as plain text.
 cmake --build "$build" --target bench_rich_text_edit_load -j 8 >/dev/null
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/qt/bench_rich_text_edit_load"
+
+# Full-text search over 200 MB of text copies (1 thread, all cores) against libdeflate alone;
+# title search by pinyin initials and index typing over 5000 titles.
+bench full_text_search

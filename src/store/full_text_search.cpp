@@ -55,8 +55,7 @@ Outcome searchOne(const Book& book, int position, const text::FullTextQuery& que
     const FullTextSource source = sourceOfEntry(data);
     if (source == FullTextSource::WebView) return kWebView;
     if (source == FullTextSource::None || query.matchesNothing()) return kSkipped;
-    std::string text = textOf(data, source);
-    return query.matchesInPlace(text) ? kMatched : kSkipped;
+    return query.matches(textOf(data, source)) ? kMatched : kSkipped;
   } catch (const std::exception&) {
     // A damaged item (or no memory for it) costs this entry only.
     return kUnreadable;

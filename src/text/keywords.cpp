@@ -1,39 +1,82 @@
 #include "text/keywords.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "text/byte_search.h"
 #include "text/bytes.h"
 #include "text/pinyin.h"
 
 namespace mzws::text {
 namespace {
 
-bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// A byte of 0x80 or above starts a double-byte character; the byte after it is its second.
+bool isLead(unsigned char c) { return c >= 0x80; }
 
 bool hasAsciiLetter(std::string_view s) {
   return std::any_of(s.begin(), s.end(),
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
-// Shifts the single-byte characters in [from, to] by delta; trail bytes are skipped.
-void shiftLetters(std::string& text, char from, char to, int delta) {
-  auto* p = reinterpret_cast<unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char c = p[i];
-    if (isLead(c)) {
-      i += 2;
-      continue;
-    }
-    if (c >= static_cast<unsigned char>(from) && c <= static_cast<unsigned char>(to))
-      p[i] = static_cast<unsigned char>(c + delta);
-    ++i;
-  }
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+// Adds delta to the bytes of w (all below 0x80) that lie in [from, to].
+std::uint64_t shiftWord(std::uint64_t w, unsigned char from, unsigned char to, bool up) {
+  // Per byte: the top bit of (b + 0x80 - from) is set when b >= from, of (b + 0x7F - to) when
+  // b > to; no carry leaves a byte because every b is below 0x80.
+  const std::uint64_t geFrom = w + kOnes * (0x80 - from);
+  const std::uint64_t gtTo = w + kOnes * (0x7F - to);
+  const std::uint64_t in = geFrom & ~gtTo & kHigh;
+  const std::uint64_t bit = in >> 2;  // 0x20 in each byte that changes
+  return up ? w - bit : w + bit;
 }
 
-bool containsBytesFast(std::string_view text, std::string_view keyword) {
-  return memmem(text.data(), text.size(), keyword.data(), keyword.size()) != nullptr;
+// Shifts the single-byte characters in [from, to] by 0x20 (up: subtracts it), leaving second
+// bytes of double-byte characters alone. Eight bytes at a time where they are all of one
+// sort: all at 0x80 or above (Chinese text) keeps the position inside a character as it was,
+// all ASCII at a character boundary changes as plain ASCII.
+void shiftLetters(std::string& text, unsigned char from, unsigned char to, bool up) {
+  auto* p = reinterpret_cast<unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  bool second = false;  // p[i] is the second byte of a character
+  std::size_t i = 0;
+  while (i + 8 <= n) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const std::uint64_t high = w & kHigh;
+    if (high == kHigh) {
+      i += 8;
+      continue;
+    }
+    if (high == 0 && !second) {
+      w = shiftWord(w, from, to, up);
+      std::memcpy(p + i, &w, 8);
+      i += 8;
+      continue;
+    }
+    for (const std::size_t end = i + 8; i < end; ++i) {
+      const unsigned char c = p[i];
+      if (second) {
+        second = false;
+      } else if (isLead(c)) {
+        second = true;
+      } else if (c >= from && c <= to) {
+        p[i] = static_cast<unsigned char>(up ? c - 0x20 : c + 0x20);
+      }
+    }
+  }
+  for (; i < n; ++i) {
+    const unsigned char c = p[i];
+    if (second) {
+      second = false;
+    } else if (isLead(c)) {
+      second = true;
+    } else if (c >= from && c <= to) {
+      p[i] = static_cast<unsigned char>(up ? c - 0x20 : c + 0x20);
+    }
+  }
 }
 
 // Bytes a and b share at their start.
@@ -58,9 +101,9 @@ std::vector<std::string> splitKeywords(std::string_view keywordText) {
   return out;
 }
 
-void lowerAsciiLetters(std::string& text) { shiftLetters(text, 'A', 'Z', 'a' - 'A'); }
+void lowerAsciiLetters(std::string& text) { shiftLetters(text, 'A', 'Z', false); }
 
-void upperAsciiLetters(std::string& text) { shiftLetters(text, 'a', 'z', 'A' - 'a'); }
+void upperAsciiLetters(std::string& text) { shiftLetters(text, 'a', 'z', true); }
 
 std::string titleKeyword(std::string_view boxText) {
   std::string keyword(trim(boxText));
@@ -106,38 +149,20 @@ FullTextQuery::FullTextQuery(std::string_view keywordText, KeywordCase rule)
     : keywords_(splitKeywords(keywordText)) {
   for (std::string& k : keywords_) {
     if (k.empty()) matchesNothing_ = true;
-    if (rule == KeywordCase::IgnoreAscii && hasAsciiLetter(k)) {
-      lowerAsciiLetters(k);
-      needsLowering_ = true;
-    }
+    const bool folded = rule == KeywordCase::IgnoreAscii && hasAsciiLetter(k);
+    if (folded) lowerAsciiLetters(k);
+    folded_.push_back(folded);
   }
-  // Keywords without letters are tested before the text is lower-cased: an entry that lacks
-  // one of them is rejected without lower-casing it.
-  for (std::size_t i = 0; i < keywords_.size(); ++i)
-    if (!needsLowering_ || !hasAsciiLetter(keywords_[i])) order_.push_back(i);
-  firstLettered_ = order_.size();
-  for (std::size_t i = 0; i < keywords_.size(); ++i)
-    if (needsLowering_ && hasAsciiLetter(keywords_[i])) order_.push_back(i);
-}
-
-bool FullTextQuery::containsFrom(std::string_view text, std::size_t from, std::size_t to) const {
-  for (std::size_t i = from; i < to; ++i)
-    if (!containsBytesFast(text, keywords_[order_[i]])) return false;
-  return true;
 }
 
 bool FullTextQuery::matches(std::string_view text) const {
   if (matchesNothing_) return false;
-  if (!needsLowering_) return containsFrom(text, 0, order_.size());
-  std::string copy(text);
-  return matchesInPlace(copy);
-}
-
-bool FullTextQuery::matchesInPlace(std::string& text) const {
-  if (matchesNothing_ || !containsFrom(text, 0, firstLettered_)) return false;
-  if (firstLettered_ == order_.size()) return true;
-  lowerAsciiLetters(text);
-  return containsFrom(text, firstLettered_, order_.size());
+  for (std::size_t i = 0; i < keywords_.size(); ++i) {
+    const bool found = folded_[i] ? containsKeywordIgnoringCase(text, keywords_[i])
+                                  : containsKeyword(text, keywords_[i]);
+    if (!found) return false;
+  }
+  return true;
 }
 
 }  // namespace mzws::text

@@ -17,7 +17,8 @@ inline constexpr std::size_t kMaxKeywords = 10;
 std::vector<std::string> splitKeywords(std::string_view keywordText);
 
 // Lower-cases the ASCII letters that are characters of their own; the second byte of a
-// double-byte character is never touched, even when it falls in 'A' to 'Z'.
+// double-byte character (the byte after one of 0x80 or above) is never touched, even when it
+// falls in 'A' to 'Z'.
 void lowerAsciiLetters(std::string& text);
 // Upper-cases the ASCII letters that are characters of their own.
 void upperAsciiLetters(std::string& text);
@@ -53,19 +54,14 @@ class FullTextQuery {
   // True when some keyword is empty, so that no text can match.
   bool matchesNothing() const { return matchesNothing_; }
 
-  // Whether text holds every keyword.
+  // Whether text holds every keyword. Keywords with ASCII letters are compared without case
+  // as if the text were lower-cased, without copying it.
   bool matches(std::string_view text) const;
-  // The same for text the caller owns; it may be lower-cased in place.
-  bool matchesInPlace(std::string& text) const;
 
  private:
-  bool containsFrom(std::string_view text, std::size_t from, std::size_t to) const;
-
   std::vector<std::string> keywords_;
-  std::vector<std::size_t> order_;  // letter-free keywords first
-  std::size_t firstLettered_ = 0;   // where the keywords that need lower-cased text begin
+  std::vector<bool> folded_;  // compared without case (IgnoreAscii and an ASCII letter in it)
   bool matchesNothing_ = false;
-  bool needsLowering_ = false;  // only when some keyword holds an ASCII letter
 };
 
 }  // namespace mzws::text

@@ -57,11 +57,8 @@ TEST(Keywords, FullTextNeedsEveryKeywordInAnyOrderIgnoringAsciiCase) {
       {"中", "", false},
   };
   for (const Case& c : cases) {
-    const FullTextQuery q(cp936(c.keywords));
-    const std::string text = cp936(c.text);
-    EXPECT_EQ(q.matches(text), c.found) << c.keywords << " in " << c.text;
-    std::string owned = text;
-    EXPECT_EQ(q.matchesInPlace(owned), c.found) << c.keywords << " in " << c.text;
+    EXPECT_EQ(FullTextQuery(cp936(c.keywords)).matches(cp936(c.text)), c.found)
+        << c.keywords << " in " << c.text;
   }
 }
 
@@ -76,11 +73,8 @@ TEST(Keywords, ExactCaseComparesBytesAsTheyAre) {
       {"abc+", "abc", false},
   };
   for (const Case& c : cases) {
-    const FullTextQuery q(cp936(c.keywords), KeywordCase::Exact);
-    std::string text = cp936(c.text);
-    EXPECT_EQ(q.matches(text), c.found) << c.keywords << " in " << c.text;
-    EXPECT_EQ(q.matchesInPlace(text), c.found) << c.keywords << " in " << c.text;
-    EXPECT_EQ(text, cp936(c.text));
+    EXPECT_EQ(FullTextQuery(cp936(c.keywords), KeywordCase::Exact).matches(cp936(c.text)), c.found)
+        << c.keywords << " in " << c.text;
   }
 }
 
@@ -97,11 +91,104 @@ TEST(Keywords, CaseChangesLeaveSecondBytesOfCharactersAlone) {
   EXPECT_EQ(text,
             "A\x81\x41"
             "B");
-  EXPECT_FALSE(FullTextQuery("\x81\x61").matches("\x81\x41"));
-  EXPECT_FALSE(FullTextQuery("a").matches("\x81\x41"));
-  EXPECT_TRUE(FullTextQuery("\x81\x41").matches("x\x81\x41"));
+  struct Case {
+    std::string keyword, text;
+    bool found;
+  } cases[] = {
+      {"\x81\x61", "\x81\x41", false},
+      {"\x81\x41", "\x81\x61", false},
+      {"a", "\x81\x41", false},
+      {"a",
+       "\x81\x41"
+       "A",
+       true},
+      {"\x81\x41", "x\x81\x41", true},
+      {"\x81\x41"
+       "B",
+       "\x81\x41"
+       "b",
+       true},
+      {"\x81\x41"
+       "b",
+       "\xD6\x81\x41"
+       "b",
+       false},  // there 0x41 starts a character of its own
+      {"ab",
+       "\xD6\x81"
+       "AB",
+       true},
+      {"ab",
+       "\xD6\xD6\x81"
+       "AB",
+       false},  // "\x81A" is one character
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FullTextQuery(c.keyword).matches(c.text), c.found) << c.keyword << " in " << c.text;
   const FullTextQuery q("AbC+\x81\x41");
   EXPECT_EQ(q.keywords(), (Words{"abc", "\x81\x41"}));
+}
+
+TEST(Keywords, CaseChangesFollowCharactersAcrossLongRuns) {
+  const std::string zhong = "\xD6\xD0";  // 中
+  struct Case {
+    std::string in, lower;
+  } cases[] = {
+      {"ABCDEFGHIJKLMNOPQ", "abcdefghijklmnopq"},
+      {zhong + zhong + zhong + "ABCDEFGH", zhong + zhong + zhong + "abcdefgh"},
+      {"ABCDEFG\x81"
+       "ABCDEFGH",
+       "abcdefg\x81"
+       "Abcdefgh"},  // a character across eight bytes
+      {zhong + zhong + zhong +
+           "\xD6"
+           "A" +
+           zhong + "BC",
+       zhong + zhong + zhong +
+           "\xD6"
+           "A" +
+           zhong + "bc"},
+      {"\xD6"
+       "ABCDEFGHI",
+       "\xD6"
+       "Abcdefghi"},
+      {zhong +
+           "\xFF"
+           "Q" +
+           zhong + zhong + zhong + zhong + "Z",
+       zhong +
+           "\xFF"
+           "Q" +
+           zhong + zhong + zhong + zhong + "z"},
+      {"@[`{AZaz", "@[`{azaz"},
+  };
+  for (const Case& c : cases) {
+    std::string s = c.in;
+    lowerAsciiLetters(s);
+    EXPECT_EQ(s, c.lower) << c.in;
+  }
+  std::string s = "@[`{AZaz" + zhong + "abcdefghijk";
+  upperAsciiLetters(s);
+  EXPECT_EQ(s, "@[`{AZAZ" + zhong + "ABCDEFGHIJK");
+}
+
+TEST(Keywords, FindsLongAndRepetitiveKeywords) {
+  const std::string many(5000, 'a');
+  EXPECT_TRUE(FullTextQuery(std::string(100, 'a')).matches(many));
+  EXPECT_FALSE(FullTextQuery(std::string(100, 'a') + "b").matches(many));
+  EXPECT_TRUE(FullTextQuery("aab").matches(many + "b"));
+  EXPECT_TRUE(FullTextQuery(cp936("中a")).matches(cp936("国中中a")));
+  EXPECT_TRUE(FullTextQuery(std::string(70, 'A')).matches(many));
+  EXPECT_FALSE(FullTextQuery(std::string(70, 'A')).matches(many.substr(0, 69)));
+  // Matches in the sixteen-byte blocks and in the bytes after the last whole block.
+  const std::string chinese = cp936("中国人民大学的图书馆里有很多书和杂志");
+  for (std::size_t at = 0; at <= chinese.size(); at += 2) {
+    const std::string text = chinese.substr(0, at) + "LiNuX" + chinese.substr(at);
+    EXPECT_TRUE(FullTextQuery("linux").matches(text)) << at;
+    EXPECT_TRUE(FullTextQuery("iNUx").matches(text)) << at;
+    EXPECT_FALSE(FullTextQuery("linuxx").matches(text)) << at;
+    EXPECT_EQ(FullTextQuery(cp936("民大")).matches(text), at != 8) << at;
+  }
+  EXPECT_FALSE(FullTextQuery(cp936("中ab")).matches(cp936("中a")));
 }
 
 TEST(TitleMatch, ContainsTheKeywordAsTextOrAsPinyinInitials) {
