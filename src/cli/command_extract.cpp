@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "store/book_writer.h"
 #include "cli/console.h"
 #include "cli/document_export.h"
 #include "cli/entry_kinds.h"
@@ -111,7 +112,7 @@ void Extraction::claim(const fs::path& target) {
 
 void Extraction::writeFile(int p, const fs::path& target) {
   claim(target);
-  const fs::path part = target.parent_path() / ("." + target.filename().string() + ".part");
+  const fs::path part = store::BookWriter::partPath(target);
   struct Cleanup {
     fs::path path;
     ~Cleanup() {

@@ -5,23 +5,10 @@
 #include "store/book_merger.h"
 #include "store/book_writer.h"
 #include "store/exe_slots.h"
-#include "store/file_io.h"
 
 namespace mzws::cli {
 namespace {
 namespace fs = std::filesystem;
-
-// The merger reads a book file from its start; an executable book's book is copied out first.
-fs::path bookFileOf(Workspace& ws, const fs::path& other) {
-  const store::BookSource source = store::locateBook(other);
-  if (!source.fromExecutable) return other;
-  const store::InFile exe(other);
-  const fs::path copy = ws.work().runFolder() / "mergebook.mws";
-  store::OutFile out(copy, store::OutFile::Mode::Create);
-  out.copyFrom(exe, source.base, exe.size() - source.base);
-  out.close();
-  return copy;
-}
 
 int runMerge(Console&, const Arguments& args) {
   args.requireCount(2, 2);
@@ -29,7 +16,7 @@ int runMerge(Console&, const Arguments& args) {
   Workspace ws;
   ws.open(args.positional()[0], args.value("--password-file"));
   if (auto f = args.value("--modify-password-file")) ws.unlock(*f);
-  store::BookMerger::openmwsfile11(ws.book(), bookFileOf(ws, args.positional()[1]),
+  store::BookMerger::openmwsfile11(ws.book(), store::locateBook(args.positional()[1]),
                                    store::MergeMode::Merge);
   ws.guardSave(out);
   if (!store::BookWriter(ws.book()).savefile1(out, store::SaveMode::SaveAs))

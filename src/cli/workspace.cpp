@@ -1,5 +1,8 @@
 #include "cli/workspace.h"
 
+#include "store/book_writer.h"
+#include "store/executable_builder.h"
+
 #include "cli/interrupt_cleanup.h"
 #include "cli/password_input.h"
 #include "store/book_reader.h"
@@ -53,8 +56,8 @@ void Workspace::unlock(const std::string& modifyPasswordFile) {
 
 void Workspace::guardSave(const std::filesystem::path& target,
                           const std::filesystem::path& program) {
-  InterruptCleanup::add(target.parent_path() / ("." + target.filename().string() + ".part"));
-  if (!program.empty()) InterruptCleanup::add(work_->file(program.filename().string() + "1"));
+  InterruptCleanup::add(store::BookWriter::partPath(target));
+  if (!program.empty()) InterruptCleanup::add(store::ExecutableBuilder::programCopyPath(*work_, program));
 }
 
 bool Workspace::copyProtected(int position) const {

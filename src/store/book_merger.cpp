@@ -27,13 +27,18 @@ using text::versionOlder;
 }  // namespace
 
 void BookMerger::openmwsfile11(Book& book, const std::filesystem::path& path, MergeMode mode) {
+  openmwsfile11(book, BookSource{path, 0, false}, mode);
+}
+
+void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode mode) {
   if (book.locked()) refuse("当前文件要处于可修改模式下才可添加另一文件!");
-  InFile file(path);
-  if (!file.contains(0, kHeaderSize)) refuse("被添加文件的格式不对或被修改过!");
-  const HeaderRecord h(file.readAt(0, kHeaderSize).data());
+  InFile file(source.file);
+  const std::int64_t base = source.base;
+  if (!file.contains(base, kHeaderSize)) refuse("被添加文件的格式不对或被修改过!");
+  const HeaderRecord h(file.readAt(base, kHeaderSize).data());
   if (mode == MergeMode::Merge) {
     if (!h.markerAccepted() || !h.checkByteValid() ||
-        computeChecksum(file, 0) != h.i32(HeaderRecord::kChecksum))
+        computeChecksum(file, base) != h.i32(HeaderRecord::kChecksum))
       refuse("被添加文件的格式不对或被修改过!");
   }
   const DecodedModeBytes modes = decodeModeBytes(h);
@@ -55,7 +60,7 @@ void BookMerger::openmwsfile11(Book& book, const std::filesystem::path& path, Me
 
   // Read everything first, so a damaged file changes nothing in the open book.
   const std::string version = h.version();
-  const std::int64_t recordsAt = kHeaderSize + std::int64_t{h.noticeSize()};
+  const std::int64_t recordsAt = base + kHeaderSize + std::int64_t{h.noticeSize()};
   const std::size_t recordSize = versionOlder(version, "5.0") ? kOldRecordSize : kRecordSize;
   std::vector<CatalogEntry> records;
   std::string catalogText;

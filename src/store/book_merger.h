@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "store/book.h"
+#include "store/exe_slots.h"
 
 namespace mzws::store {
 
@@ -15,6 +16,8 @@ enum class MergeMode { Merge = 0, Paste = 1 };
 class BookMerger {
  public:
   static void openmwsfile11(Book& book, const std::filesystem::path& file, MergeMode mode);
+  // The same for a book at an offset of a file (the book carried by an executable).
+  static void openmwsfile11(Book& book, const BookSource& source, MergeMode mode);
 };
 
 }  // namespace mzws::store

@@ -39,11 +39,6 @@ std::string today() {
   return buf;
 }
 
-fs::path partPath(const fs::path& target) {
-  fs::path p = target.parent_path() / ("." + target.filename().string() + ".part");
-  return p;
-}
-
 OpenMode encodedMode(SaveMode mode, OpenMode bookMode) {
   switch (mode) {
     case SaveMode::Save: return OpenMode::Normal;
@@ -68,6 +63,10 @@ void copyItem(const ItemPlace& place, std::int64_t n, OutFile& out, std::vector<
 std::string lead() { return std::string(4, '\0'); }
 
 }  // namespace
+
+fs::path BookWriter::partPath(const fs::path& target) {
+  return target.parent_path() / ("." + target.filename().string() + ".part");
+}
 
 bool isReadOnlyFile(const fs::path& path) {
   struct stat st {};

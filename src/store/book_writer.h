@@ -41,6 +41,9 @@ class BookWriter {
   // Copies every item still in the book's source file into the work folder.
   void stage();
 
+  // The temporary file beside target that the writer fills before replacing target.
+  static std::filesystem::path partPath(const std::filesystem::path& target);
+
  private:
   struct Job;
   void write(const Job& job, const std::filesystem::path& target);

@@ -1,8 +1,5 @@
 #include "store/entry_store.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -23,25 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string lead() { return std::string(4, '\0'); }
-
-// A growable in-memory stand-in for the store file while an item is prepared.
-class TempItemFile {
- public:
-  TempItemFile() : path_(tempName()) {}
-  ~TempItemFile() {
-    std::error_code ec;
-    fs::remove(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  static fs::path tempName() {
-    static std::atomic<unsigned> counter{0};
-    return fs::temp_directory_path() /
-           ("mzws-item-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
-  }
-  fs::path path_;
-};
 
 }  // namespace
 
@@ -111,9 +89,8 @@ PreparedContent EntryStore::prepareFile(const fs::path& file, ContentKind kind) 
   if (kind == ContentKind::RichText) return preparePlainText(readWholeFile(file));
   PreparedContent c;
   c.kind = kind;
-  TempItemFile tmp;
   {
-    OutFile out(tmp.path(), OutFile::Mode::Create);
+    OutFile out(c.item);
     out.write(lead());
     const std::string path = text::asciiLower(file.string());
     if (path.find(".pdf") != std::string::npos || path.find(".chm") != std::string::npos ||
@@ -121,22 +98,17 @@ PreparedContent EntryStore::prepareFile(const fs::path& file, ContentKind kind) 
       out.write(makeKindNameField());
     if (!fs::is_regular_file(file)) throw Error(ErrorKind::Io, 0, {}, "cannot read " + file.string());
     c.contentSize = static_cast<std::int32_t>(packFileTo(file, out));
-    out.close();
   }
-  c.item = readWholeFile(tmp.path());
   return c;
 }
 
 PreparedContent EntryStore::prepareWebPage(const fs::path& page, std::string_view textCopy) {
   PreparedContent c;
   c.kind = ContentKind::WebPage;
-  TempItemFile tmp;
   {
-    OutFile out(tmp.path(), OutFile::Mode::Create);
+    OutFile out(c.item);
     c.contentSize = static_cast<std::int32_t>(saveallfile(out, page));
-    out.close();
   }
-  c.item = readWholeFile(tmp.path());
   if (!textCopy.empty()) {
     std::string copy;
     packData(textCopy, copy);
@@ -203,6 +175,8 @@ void EntryStore::prepareInOrder(std::size_t count, const std::function<PreparedC
   }
   // Results wait in slots until their turn; workers stay at most `window` jobs ahead.
   const std::size_t window = threads * 4;
+  constexpr std::size_t kMaxPendingBytes = std::size_t{256} << 20;
+  std::size_t pendingBytes = 0;
   std::mutex m;
   std::condition_variable cv;
   std::vector<std::optional<PreparedContent>> slots(count);
@@ -214,7 +188,11 @@ void EntryStore::prepareInOrder(std::size_t count, const std::function<PreparedC
       std::size_t i;
       {
         std::unique_lock lock(m);
-        cv.wait(lock, [&] { return stop || next >= count || next < consumed + window; });
+        // The next job in line always runs, so a single huge item cannot stall the pipeline.
+        cv.wait(lock, [&] {
+          return stop || next >= count ||
+                 (next < consumed + window && (pendingBytes < kMaxPendingBytes || next == consumed));
+        });
         if (stop || next >= count) return;
         i = next++;
       }
@@ -227,6 +205,7 @@ void EntryStore::prepareInOrder(std::size_t count, const std::function<PreparedC
       }
       {
         std::lock_guard lock(m);
+        if (result) pendingBytes += result->item.size();
         slots[i] = std::move(result);
         errors[i] = error;
       }
@@ -244,6 +223,7 @@ void EntryStore::prepareInOrder(std::size_t count, const std::function<PreparedC
       if (errors[i]) failure = errors[i];
       else item = std::move(slots[i]);
       slots[i].reset();
+      if (item) pendingBytes -= item->item.size();
     }
     if (!failure) {
       try {

@@ -46,8 +46,8 @@ class EntryStore {
   // Gives the entry a properties item (packed).
   static void setProperties(Book& book, int position, std::string_view properties);
 
-  // Runs jobs on all cores, at most a few ahead of the consumer, and hands their results to
-  // consume in job order.
+  // Runs jobs on all cores, at most a few jobs and about 256 MiB of results ahead of the
+  // consumer, and hands their results to consume in job order.
   static void prepareInOrder(std::size_t count, const std::function<PreparedContent(std::size_t)>& job,
                              const std::function<void(std::size_t, PreparedContent&&)>& consume,
                              unsigned threads = 0);

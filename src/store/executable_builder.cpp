@@ -10,13 +10,17 @@
 namespace mzws::store {
 namespace fs = std::filesystem;
 
+fs::path ExecutableBuilder::programCopyPath(const WorkFolder& work, const fs::path& source) {
+  return work.file(source.filename().string() + "1");
+}
+
 ExecutableBuilder::ExecutableBuilder(Book& book, Random& random) : book_(book), random_(random) {}
 
 void ExecutableBuilder::saveexefile(const fs::path& source, const fs::path& destination, std::int64_t slot) {
   if (isReadOnlyFile(destination))
     throw Error(ErrorKind::Refused, 0, text::cp936("该文件的属性是只读或不可写！请另存一文件!"),
                 "the destination is read-only");
-  const fs::path exeCopy = book_.work().file(source.filename().string() + "1");
+  const fs::path exeCopy = programCopyPath(book_.work(), source);
   const fs::path bookCopy = book_.work().file("mwsexesave.tmp");
   std::error_code ec;
   {
@@ -51,7 +55,7 @@ void ExecutableBuilder::saveexefile(const fs::path& source, const fs::path& dest
     out.writeAt(868, std::string(4, '\0'));
     out.close();
   }
-  const fs::path part = destination.parent_path() / ("." + destination.filename().string() + ".part");
+  const fs::path part = BookWriter::partPath(destination);
   fs::copy_file(exeCopy, part, fs::copy_options::overwrite_existing, ec);
   if (!ec) fs::permissions(part, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec, ec);

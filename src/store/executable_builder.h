@@ -19,6 +19,9 @@ class ExecutableBuilder {
   void saveexefile(const std::filesystem::path& source, const std::filesystem::path& destination,
                    std::int64_t slot = 940);
 
+  // The copy of the program the build works on in the work folder.
+  static std::filesystem::path programCopyPath(const WorkFolder& work, const std::filesystem::path& source);
+
  private:
   Book& book_;
   Random& random_;

@@ -97,8 +97,10 @@ OutFile::~OutFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-OutFile::OutFile(OutFile&& o) noexcept : fd_(o.fd_), pos_(o.pos_), path_(std::move(o.path_)) {
+OutFile::OutFile(OutFile&& o) noexcept
+    : fd_(o.fd_), pos_(o.pos_), path_(std::move(o.path_)), memory_(o.memory_) {
   o.fd_ = -1;
+  o.memory_ = nullptr;
 }
 
 OutFile& OutFile::operator=(OutFile&& o) noexcept {
@@ -107,7 +109,9 @@ OutFile& OutFile::operator=(OutFile&& o) noexcept {
     fd_ = o.fd_;
     pos_ = o.pos_;
     path_ = std::move(o.path_);
+    memory_ = o.memory_;
     o.fd_ = -1;
+    o.memory_ = nullptr;
   }
   return *this;
 }
@@ -117,6 +121,13 @@ void OutFile::write(std::string_view bytes) {
 }
 
 void OutFile::writeAt(std::int64_t offset, std::string_view bytes) {
+  if (memory_) {
+    const auto at = static_cast<std::size_t>(offset);
+    if (memory_->size() < at + bytes.size()) memory_->resize(at + bytes.size());
+    memory_->replace(at, bytes.size(), bytes);
+    pos_ = static_cast<std::int64_t>(memory_->size());
+    return;
+  }
   const char* p = bytes.data();
   std::size_t n = bytes.size();
   std::int64_t at = offset;
@@ -138,6 +149,10 @@ void OutFile::copyFrom(const InFile& from, std::int64_t offset, std::int64_t n) 
     throw Error(ErrorKind::Damaged, 0, {},
                 "item of " + std::to_string(n) + " bytes at " + std::to_string(offset) +
                     " lies past the end of " + from.path().string());
+  if (memory_) {
+    write(from.readAt(offset, static_cast<std::size_t>(n)));
+    return;
+  }
   while (n > 0) {
     loff_t in = offset, out = pos_;
     ssize_t r = ::copy_file_range(from.fd(), &in, fd_, &out, static_cast<std::size_t>(n), 0);

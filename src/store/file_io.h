@@ -44,13 +44,15 @@ class OutFile {
   enum class Mode { Create, Append, Update };
   OutFile() = default;
   OutFile(const std::filesystem::path& path, Mode mode);
+  // Writes into a string instead of a file (items prepared off the book).
+  explicit OutFile(std::string& memory) : pos_(static_cast<std::int64_t>(memory.size())), memory_(&memory) {}
   ~OutFile();
   OutFile(OutFile&& other) noexcept;
   OutFile& operator=(OutFile&& other) noexcept;
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_ >= 0 || memory_; }
   // The position where the next append goes (the file's end).
   std::int64_t position() const { return pos_; }
   void write(std::string_view bytes);
@@ -64,6 +66,7 @@ class OutFile {
   int fd_ = -1;
   std::int64_t pos_ = 0;
   std::filesystem::path path_;
+  std::string* memory_ = nullptr;
 };
 
 // Whole file as bytes; throws Io when it cannot be read.
