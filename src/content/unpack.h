@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+namespace mzws::store {
+class EntryData;
+}
+
+namespace mzws::content {
+
+// Unpacks an entry's document (without its text copy) into a file, replacing it. Throws
+// mzws::Error when the item is damaged or the file cannot be written.
+void unpackDocument(const store::EntryData& data, const QString& path);
+
+// Writes bytes to a file, replacing it; false when it cannot be written.
+bool writeBytes(const QString& path, std::string_view bytes);
+
+}  // namespace mzws::content
