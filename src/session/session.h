@@ -62,6 +62,8 @@ class Session : public QObject {
   static std::string toBook(const QString& text);
 
  signals:
+  // The book is about to be replaced: views drop what they hold of the old catalog.
+  void bookAboutToBeReplaced();
   // The book was replaced (opened or reset); the catalog and every view must follow.
   void bookReplaced();
   // The catalog's structure or titles changed.

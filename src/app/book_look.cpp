@@ -1,0 +1,101 @@
+#include "app/book_look.h"
+
+#include <QFileInfo>
+
+#include "session/session.h"
+#include "store/book.h"
+#include "text/version.h"
+
+namespace mzws::app {
+namespace {
+
+using store::HeaderRecord;
+using store::OpenMode;
+using store::SettingsBlock;
+
+QString fromPath(const std::filesystem::path& path) {
+  return QString::fromStdString(path.string());
+}
+
+// The read-only and browse caption: the file's name without its extension.
+QString bareName(const store::Book& book) {
+  if (book.fromExecutable || book.bookPath.empty()) {
+    QString name = QFileInfo(fromPath(book.sourcePath)).fileName();
+    if (name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) name.chop(4);
+    return name;
+  }
+  return QFileInfo(fromPath(book.bookPath)).completeBaseName();
+}
+
+}  // namespace
+
+QString BookLook::productTitle() { return QStringLiteral("墨舟文书"); }
+
+QString BookLook::titleFor(const store::Book& book, const QString& softwareTitle) {
+  if (book.openMode == OpenMode::Browse) return session::Session::fromBook(book.settings.title());
+  return softwareTitle;
+}
+
+QColor BookLook::fromWindowsColour(std::int32_t value) {
+  if (value <= 0 || (static_cast<std::uint32_t>(value) >> 24) != 0) return {};
+  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+std::optional<QRect> BookLook::fitWindow(int left, int top, int width, int height,
+                                         const QSize& screen) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  width = std::min(width, screen.width() - left - 2);
+  height = std::min(height, screen.height() - top - 25);
+  // A block that never held a window (or one placed off the screen) leaves the window alone.
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return QRect(left, top, width, height);
+}
+
+BookLook BookLook::forNewBook(const QString& title) {
+  BookLook look;
+  look.caption = title + QStringLiteral("-无标题");
+  return look;
+}
+
+BookLook BookLook::forBook(const store::Book& book, const QString& title, const QSize& screen) {
+  using text::versionNewer;
+  const HeaderRecord& h = book.header;
+  const SettingsBlock& s = book.settings;
+  const std::string version = h.version();
+  BookLook look;
+
+  look.editorBackground = fromWindowsColour(h.i32(HeaderRecord::kEditorColour));
+  look.catalogBackground = fromWindowsColour(h.i32(HeaderRecord::kTreeColour));
+
+  const bool reading = book.openMode != OpenMode::Normal;
+  look.editorReadOnly = book.locked();
+  if (reading)
+    look.floatingWindowShown =
+        h.u8(HeaderRecord::kFloatingWindow) == 1 && versionNewer(version, "4.9.2");
+  if (!book.modifyPassword.empty()) look.floatingWindowShown = false;
+  look.previousHidden = s.u8(SettingsBlock::kHidePrev) == 1;
+  look.nextHidden = s.u8(SettingsBlock::kHideNext) == 1;
+
+  if (book.fromExecutable)
+    look.caption = title + QStringLiteral("-无标题");
+  else
+    look.caption = title + QStringLiteral("-") + fromPath(book.bookPath);
+  if (reading) look.caption = bareName(book);
+  if (book.openMode == OpenMode::Browse && book.catalog.size() == 1) look.navigationHidden = true;
+
+  if (h.u8(HeaderRecord::kCaptionSet) == 1 && versionNewer(version, "3.2")) {
+    const QString text = session::Session::fromBook(s.caption());
+    const int end = text.indexOf(QStringLiteral("!end!"));
+    look.caption = end < 0 ? text : text.left(end);
+    if (end >= 0) look.noticeLine = text.mid(end + 5);
+  }
+
+  if (versionNewer(version, "5.0.4"))
+    look.geometry =
+        fitWindow(s.i32(SettingsBlock::kWindow), s.i32(SettingsBlock::kWindow + 4),
+                  s.i32(SettingsBlock::kWindow + 8), s.i32(SettingsBlock::kWindow + 12), screen);
+  return look;
+}
+
+}  // namespace mzws::app

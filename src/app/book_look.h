@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+namespace mzws::store {
+class Book;
+}
+
+namespace mzws::app {
+
+// What an open book asks of the main window: caption, notice line, colours, geometry, locks
+// and which navigation buttons show. Worked out from the book alone, so a test can read it.
+struct BookLook {
+  QString caption;
+  QString noticeLine;             // the bottom line; empty when the book has none
+  QColor editorBackground;        // invalid: the default
+  QColor catalogBackground;       // invalid: the default
+  std::optional<QRect> geometry;  // the stored window, fitted to the screen
+  bool editorReadOnly = false;    // the book is locked
+  bool floatingWindowShown = true;
+  bool previousHidden = false;    // "上一页"
+  bool nextHidden = false;        // "下一页"
+  bool navigationHidden = false;  // back, forward, previous, next and the path line
+
+  // The product name, the book title when neither settings nor book give one.
+  static QString productTitle();
+  // The title used in captions: the book's own (S129) in the browse mode, else softwareTitle.
+  static QString titleFor(const store::Book& book, const QString& softwareTitle);
+
+  // The look of an opened book; screen is the size of the screen the window is on.
+  static BookLook forBook(const store::Book& book, const QString& title, const QSize& screen);
+  // The look of an empty new book: title + "-无标题".
+  static BookLook forNewBook(const QString& title);
+
+  // A stored Windows colour (0x00BBGGRR); invalid for system colours and for 0, which a header
+  // holds when no colour was ever stored.
+  static QColor fromWindowsColour(std::int32_t value);
+  // The stored window rectangle fitted to the screen, or nothing when it holds no window.
+  static std::optional<QRect> fitWindow(int left, int top, int width, int height,
+                                        const QSize& screen);
+};
+
+}  // namespace mzws::app

@@ -1,0 +1,70 @@
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <cstdio>
+#include <exception>
+
+#include "app/floating_window.h"
+#include "app/main_window.h"
+#include "platform/desktop.h"
+#include "platform/widget_prompter.h"
+#include "session/session.h"
+#include "store/work_folder.h"
+
+namespace {
+
+// Chinese needs a font that has it; the first one installed wins.
+void chooseInterfaceFont(QApplication& app) {
+  const QStringList installed = QFontDatabase::families();
+  for (const char* family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "WenQuanYi Zen Hei",
+                             "Noto Sans SC", "AR PL UMing CN"}) {
+    const QString name = QString::fromUtf8(family);
+    if (installed.contains(name)) {
+      QFont font(name);
+      font.setPointSizeF(app.font().pointSizeF());
+      app.setFont(font);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The web engine refuses to run as root with its sandbox on; a normal user keeps it.
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("墨舟文书软件"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  chooseInterfaceFont(app);
+
+  using namespace mzws;
+  // The floating window is the program's main form: the run ends when it closes.
+  app::FloatingWindow floating;
+  platform::WidgetPrompter prompter;
+  platform::QtDesktop desktop;
+  std::unique_ptr<session::Session> session;
+  try {
+    session =
+        std::make_unique<session::Session>(store::WorkFolder::defaultRoot(), prompter, desktop);
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, QStringLiteral("提示"), QString::fromUtf8(e.what()));
+    return 1;
+  }
+  app::MainWindow window(*session, floating);
+  prompter.setParent(&window);
+  QObject::connect(&floating, &app::FloatingWindow::closed, &app, [&window] {
+    window.endOfRun();
+    QCoreApplication::quit();
+  });
+
+  if (!window.startUp(app.arguments().mid(1))) {
+    window.close();
+    return 0;
+  }
+  return app.exec();
+}

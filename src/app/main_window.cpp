@@ -1,0 +1,179 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/book_look.h"
+#include "app/book_opener.h"
+#include "app/floating_window.h"
+#include "app/password_panel.h"
+#include "app/start_up.h"
+#include "content/content_area.h"
+#include "content/content_engine.h"
+#include "navigate/catalog_navigator.h"
+#include "navigate/catalog_pane.h"
+#include "platform/rich_text_edit.h"
+#include "session/deferred_notice.h"
+#include "session/session.h"
+
+namespace mzws::app {
+
+MainWindow::MainWindow(session::Session& session, FloatingWindow& floating, QWidget* parent)
+    : QMainWindow(parent), session_(session), floating_(floating) {
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(BookLook::productTitle() + QStringLiteral("-无标题"));
+  resize(1000, 700);
+  buildCentre();
+  buildMenus();
+  buildToolBar();
+  connectControllers();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildCentre() {
+  content_ = new content::ContentArea(this);
+  engine_ = new content::ContentEngine(session_, *content_, this);
+  catalog_ = new navigate::CatalogPane(session_, this);
+  navigator_ = new navigate::CatalogNavigator(session_, *catalog_, this);
+  opener_ = new BookOpener(session_, this);
+  startUp_ = new StartUp(session_, *opener_, session_.programPath(), this);
+  startUp_->setCleanUp([this] { engine_->deleteallfile(); });
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("catalogTabs"));
+  tabs_->addTab(catalog_, QStringLiteral("目录"));
+  connect(tabs_, &QTabWidget::currentChanged, this,
+          [this](int index) { engine_->setCatalogTabActive(index == 0); });
+
+  panel_ = new PasswordPanel(this);
+  panel_->setObjectName(QStringLiteral("passwordPanel"));
+  panel_->hide();
+  opener_->setPanel(panel_);
+
+  pathLine_ = new QLabel(navigator_->pathLine(), this);
+  pathLine_->setObjectName(QStringLiteral("pathLine"));
+  pathLine_->setAccessibleName(QStringLiteral("当前目录"));
+
+  auto* right = new QWidget(this);
+  auto* column = new QVBoxLayout(right);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  column->addWidget(panel_);
+  column->addWidget(pathLine_);
+  column->addWidget(content_, 1);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(tabs_);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({240, 760});
+  setCentralWidget(splitter);
+
+  noticeLine_ = new QLabel(this);
+  noticeLine_->setObjectName(QStringLiteral("noticeLine"));
+  statusBar()->addWidget(noticeLine_, 1);
+}
+
+void MainWindow::buildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+  QAction* open = file->addAction(QStringLiteral("打开(&O)"));
+  open->setShortcut(QKeySequence::Open);
+  connect(open, &QAction::triggered, opener_, &BookOpener::openCommand);
+  file->addSeparator();
+  QAction* quit = file->addAction(QStringLiteral("退出(&Q)"));
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void MainWindow::buildToolBar() {
+  toolBar_ = addToolBar(QStringLiteral("工具栏"));
+  toolBar_->setObjectName(QStringLiteral("toolBar"));
+  toolBar_->setMovable(false);
+  toolBar_->addWidget(&content_->viewToggle());
+  toolBar_->addSeparator();
+  previous_ = toolBar_->addAction(QStringLiteral("上一页"), navigator_,
+                                  &navigate::CatalogNavigator::previousPage);
+  next_ = toolBar_->addAction(QStringLiteral("下一页"), navigator_,
+                              &navigate::CatalogNavigator::nextPage);
+  back_ =
+      toolBar_->addAction(QStringLiteral("后退"), navigator_, &navigate::CatalogNavigator::back);
+  forward_ =
+      toolBar_->addAction(QStringLiteral("前进"), navigator_, &navigate::CatalogNavigator::forward);
+  for (int i = 0; i < 3; ++i) toolBar_->addWidget(&content_->zoomButton(i));
+}
+
+void MainWindow::connectControllers() {
+  connect(opener_, &BookOpener::lookChanged, this, &MainWindow::applyLook);
+  connect(opener_, &BookOpener::passwordPanelShown, this, &MainWindow::enableForPanel);
+  connect(opener_, &BookOpener::startUpBookOpened, this, &MainWindow::showAfterStartUp);
+  connect(opener_, &BookOpener::endRequested, this, &QWidget::close);
+  connect(navigator_, &navigate::CatalogNavigator::pathLineChanged, pathLine_, &QLabel::setText);
+  // A notice raised while the catalog cannot be seen has nothing left to go back to.
+  connect(&session_.notices(), &session::DeferredNotice::shown, this, [this] {
+    if (!catalog_->isVisible()) close();
+  });
+}
+
+bool MainWindow::startUp(const QStringList& arguments) {
+  const StartUp::Outcome outcome = startUp_->run(arguments);
+  if (outcome.closeform) return false;
+  if (outcome.showMainWindow) show();
+  if (outcome.showFloatingWindow) floating_.show();
+  return true;
+}
+
+void MainWindow::showAfterStartUp() {
+  show();
+  if (session_.book().openMode == store::OpenMode::Normal && opener_->look().floatingWindowShown)
+    floating_.show();
+}
+
+void MainWindow::endOfRun() { startUp_->endOfRun(); }
+
+void MainWindow::applyLook(const BookLook& look) {
+  setWindowTitle(look.caption);
+  noticeLine_->setText(look.noticeLine);
+  platform::RichTextEdit& editor = content_->textPane();
+  QPalette palette = editor.palette();
+  palette.setColor(QPalette::Base, look.editorBackground.isValid()
+                                       ? look.editorBackground
+                                       : QPalette().color(QPalette::Base));
+  editor.setPalette(palette);
+  editor.setReadOnly(look.editorReadOnly);
+  catalog_->setBackground(look.catalogBackground);
+  if (look.geometry) {
+    if (isMaximized()) showNormal();
+    setGeometry(*look.geometry);
+  }
+  previous_->setVisible(!look.previousHidden && !look.navigationHidden);
+  next_->setVisible(!look.nextHidden && !look.navigationHidden);
+  back_->setVisible(!look.navigationHidden);
+  forward_->setVisible(!look.navigationHidden);
+  pathLine_->setVisible(!look.navigationHidden);
+  if (!session_.display().startingUp) floating_.setVisible(look.floatingWindowShown);
+}
+
+void MainWindow::enableForPanel(bool panelShown) {
+  menuBar()->setEnabled(!panelShown);
+  toolBar_->setEnabled(!panelShown);
+  tabs_->setEnabled(!panelShown);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (closeCheck_ && !closeCheck_()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  floating_.close();
+}
+
+}  // namespace mzws::app

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QTabWidget;
+class QToolBar;
+
+namespace mzws::session {
+class Session;
+}
+namespace mzws::content {
+class ContentArea;
+class ContentEngine;
+}  // namespace mzws::content
+namespace mzws::navigate {
+class CatalogNavigator;
+class CatalogPane;
+}  // namespace mzws::navigate
+
+namespace mzws::app {
+
+class BookOpener;
+class FloatingWindow;
+class PasswordPanel;
+class StartUp;
+struct BookLook;
+
+// The main window: builds the menus, the tool bar, the catalog pane, the content area and the
+// notice line, and connects them to the controllers. The decisions are the controllers'.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  MainWindow(session::Session& session, FloatingWindow& floating, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Runs the start-up sequence and shows the windows it asks for; false when the program must
+  // end at once ("closeform").
+  bool startUp(const QStringList& arguments);
+  // Removes the run's files; called once when the floating window closes.
+  void endOfRun();
+
+  // Asked before the window closes; false keeps it open. Authoring installs the save questions.
+  using CloseCheck = std::function<bool()>;
+  void setCloseCheck(CloseCheck check) { closeCheck_ = std::move(check); }
+
+  BookOpener& opener() const { return *opener_; }
+  navigate::CatalogNavigator& navigator() const { return *navigator_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildMenus();
+  void buildToolBar();
+  void buildCentre();
+  void connectControllers();
+  void applyLook(const BookLook& look);
+  void enableForPanel(bool panelShown);
+  void showAfterStartUp();
+
+  session::Session& session_;
+  FloatingWindow& floating_;
+  content::ContentArea* content_ = nullptr;
+  content::ContentEngine* engine_ = nullptr;
+  navigate::CatalogPane* catalog_ = nullptr;
+  navigate::CatalogNavigator* navigator_ = nullptr;
+  BookOpener* opener_ = nullptr;
+  StartUp* startUp_ = nullptr;
+  PasswordPanel* panel_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QLabel* pathLine_ = nullptr;
+  QLabel* noticeLine_ = nullptr;
+  QAction* previous_ = nullptr;
+  QAction* next_ = nullptr;
+  QAction* back_ = nullptr;
+  QAction* forward_ = nullptr;
+  CloseCheck closeCheck_;
+};
+
+}  // namespace mzws::app

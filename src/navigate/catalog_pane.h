@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QTreeView;
+
+namespace mzws::session {
+class Session;
+}
+
+namespace mzws::navigate {
+
+class CatalogModel;
+
+// The catalog tab: the tree of entries with its images and its reader menu. A changed
+// selection is reported 30 ms after it happens, so that a run of key presses settles first.
+class CatalogPane : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CatalogPane(session::Session& session, QWidget* parent = nullptr);
+  ~CatalogPane() override;
+
+  // Milliseconds between a selection change and its report.
+  static constexpr int kSelectionDelayMs = 30;
+
+  QTreeView* tree() const { return tree_; }
+  CatalogModel& model() const { return *model_; }
+
+  // The selected catalog position, -1 when nothing is selected.
+  int selectedPosition() const;
+  // Selects the entry at position without reporting it (the program moving the selection).
+  void select(int position);
+
+  // "展开全部目录(&O)": every top-level entry with all its descendants.
+  void expandAll();
+  // "关闭全部目录(&C)".
+  void collapseAll();
+
+  // The background of the tree (the book's or the settings' catalog colour); invalid = default.
+  void setBackground(const QColor& colour);
+
+  QAction* expandAllAction() const { return expandAll_; }
+  QAction* collapseAllAction() const { return collapseAll_; }
+
+ signals:
+  // The selection settled on position (the user moved it).
+  void selectionSettled(int position);
+
+ private:
+  void selectionMoved();
+  void showMenu(const QPoint& at);
+
+  session::Session& session_;
+  CatalogModel* model_;
+  QTreeView* tree_;
+  QMenu* readerMenu_;
+  QAction* expandAll_;
+  QAction* collapseAll_;
+  QTimer delay_;
+  bool quiet_ = false;
+};
+
+}  // namespace mzws::navigate

@@ -1,0 +1,130 @@
+#include "app/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include "app/book_opener.h"
+#include "app_fixture.h"
+#include "store/exe_slots.h"
+
+namespace mzws::test {
+namespace {
+
+namespace fs = std::filesystem;
+using app::BookOpener;
+using app::StartUp;
+
+struct StartUpTest : AppFixture, ::testing::Test {
+  BookOpener opener{*session};
+
+  StartUp::Outcome run(const QStringList& arguments, const fs::path& program = mwsProgram()) {
+    StartUp startUp(*session, opener, program);
+    return startUp.run(arguments);
+  }
+  QString path(const fs::path& p) const { return QString::fromStdString(p.string()); }
+};
+
+TEST_F(StartUpTest, NamedBookOpensAtTheEntryTitledOnTheCommandLine) {
+  const fs::path book = threeChapters();
+  for (const QStringList& arguments :
+       {QStringList{path(book), "第二章"}, QStringList{path(book) + " 第二章"}}) {
+    shown.clear();
+    const StartUp::Outcome outcome = run(arguments);
+    EXPECT_FALSE(outcome.closeform);
+    EXPECT_TRUE(outcome.showMainWindow);
+    EXPECT_TRUE(outcome.showFloatingWindow);
+    EXPECT_EQ(session->book().bookPath, book);
+    EXPECT_EQ(session->book().currentEntry, 1);
+    EXPECT_EQ(shown, QList<int>{1});
+    EXPECT_EQ(opener.look().caption, QStringLiteral("墨舟文书-") + path(book));
+    EXPECT_FALSE(session->display().startingUp);
+  }
+  EXPECT_TRUE(prompter.asked().isEmpty());
+  EXPECT_TRUE(fs::is_directory(session::Session::notesFolder()));
+  EXPECT_TRUE(fs::is_directory(session::Session::programFolder()));
+}
+
+TEST_F(StartUpTest, UnknownTitleShowsTheFirstEntry) {
+  const fs::path book = threeChapters();
+  run({path(book), "第九章"});
+  EXPECT_EQ(session->book().currentEntry, 0);
+  EXPECT_EQ(shown, QList<int>{0});
+}
+
+TEST_F(StartUpTest, MissingBookEndsTheProgram) {
+  const QString missing = path(dir / "无此书.mws");
+  const StartUp::Outcome outcome = run({missing, "第一章"});
+  EXPECT_TRUE(outcome.closeform);
+  EXPECT_FALSE(outcome.showMainWindow);
+  EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("打开的文件不存在") + missing});
+  EXPECT_TRUE(session->book().catalog.empty());
+}
+
+TEST_F(StartUpTest, WithoutABookThePlainProgramStartsEmpty) {
+  for (const QStringList& arguments : {QStringList{}, QStringList{"mzwsexefile.mws"}}) {
+    const StartUp::Outcome outcome = run(arguments);
+    EXPECT_FALSE(outcome.closeform);
+    EXPECT_TRUE(outcome.showMainWindow);
+    EXPECT_TRUE(session->book().catalog.empty());
+    EXPECT_EQ(opener.look().caption, QStringLiteral("墨舟文书-无标题"));
+  }
+  EXPECT_TRUE(prompter.asked().isEmpty());
+  EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(StartUpTest, ExecutableBookOpensItsOwnBook) {
+  BookSpec spec;
+  spec.entries = {{"封面", "欢迎"}, {"正文", "内容"}};
+  const fs::path exe = executableBook("reader", spec, store::kBookSlot);
+  for (const QStringList& arguments : {QStringList{}, QStringList{"mzwsexefile.mws", "正文"}}) {
+    shown.clear();
+    const StartUp::Outcome outcome = run(arguments, exe);
+    EXPECT_FALSE(outcome.closeform);
+    const store::Book& book = session->book();
+    EXPECT_TRUE(book.fromExecutable);
+    EXPECT_EQ(book.state, 3);
+    EXPECT_TRUE(book.bookPath.empty());
+    EXPECT_EQ(book.sourcePath, exe);
+    ASSERT_EQ(book.catalog.size(), 2);
+    EXPECT_EQ(opener.look().caption, QStringLiteral("墨舟文书-无标题"));
+    EXPECT_EQ(shown, QList<int>{arguments.size() == 2 ? 1 : 0});
+  }
+  EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
+TEST_F(StartUpTest, HelpBookComesFromTheHelpSlot) {
+  BookSpec spec;
+  spec.entries = {{"使用帮助", "说明"}, {"设置菜单", "设置"}};
+  const fs::path exe = executableBook("helpful", spec, store::kHelpSlot);
+  const StartUp::Outcome outcome = run({"墨舟文书帮助.mws", "设置菜单"}, exe);
+  EXPECT_FALSE(outcome.closeform);
+  EXPECT_TRUE(session->book().fromExecutable);
+  EXPECT_EQ(session->book().currentEntry, 1);
+  EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
+TEST_F(StartUpTest, EmptyHelpSlotEndsTheProgram) {
+  const StartUp::Outcome outcome = run({"/usr/share/墨舟文书帮助.mws"});
+  EXPECT_TRUE(outcome.closeform);
+  EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("帮助文件已损坏!")});
+}
+
+TEST_F(StartUpTest, EndOfRunRemovesTheRunsFiles) {
+  StartUp startUp(*session, opener, mwsProgram());
+  startUp.run({});
+  const fs::path store = session->work().storePath(store::Store::Content);
+  const fs::path runFolder = session->work().runFolder();
+  ASSERT_TRUE(fs::exists(store));
+  int cleanUps = 0;
+  startUp.setCleanUp([&] {
+    ++cleanUps;
+    session->work().deleteallfile();
+  });
+  startUp.endOfRun();
+  startUp.endOfRun();
+  EXPECT_EQ(cleanUps, 1);
+  EXPECT_FALSE(fs::exists(store));
+  EXPECT_FALSE(fs::exists(runFolder));
+}
+
+}  // namespace
+}  // namespace mzws::test
