@@ -5,6 +5,7 @@
 
 #include "book_fixture.h"
 #include "store/book_codes.h"
+#include "store/constants.h"
 #include "store/entry_data.h"
 #include "store/error.h"
 #include "store/exe_slots.h"
@@ -502,6 +503,17 @@ TEST(BadInput, ExecutableSlotsPointingOutsideTheFileAreRefused) {
     EXPECT_EQ(text::cp936ToUtf8(failure->error.systemMessage()), "文件格式错误！")
         << failure->error.what();
   }
+}
+
+TEST(BadInput, CatalogNestedAsDeepAsTheLimitAllowsOpens) {
+  BookFixture f;
+  int parent = -1;
+  for (int i = 0; i + 1 < store::kMaxEntries; ++i)
+    parent = f.book.catalog.insert(parent, -1, "n", CatalogEntry::fresh());
+  const int leaf = f.addText("leaf", "x", parent);
+  auto b = f.reopen(f.save("deep.mws"));
+  EXPECT_EQ(b->catalog.level(leaf), store::kMaxEntries - 1);
+  EXPECT_EQ(store::EntryData(*b, leaf).document(), "x");
 }
 
 }  // namespace
