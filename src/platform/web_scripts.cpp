@@ -37,10 +37,16 @@ QString linkCatcher() {
   if (file.open(QIODevice::ReadOnly)) channel = QString::fromUtf8(file.readAll());
   // The channel library is wrapped in the same function so that the page's globals stay clean.
   return QStringLiteral("(function() {\n") + channel + QStringLiteral(R"JS(
-  var bridge = null, queue = [], tries = 0;
+  var bridge = null, queue = [], tries = 0, isTop = window === window.top;
+  // Only the top document has the channel; frames pass their clicks up to it.
   function send(raw, resolved, target) {
-    if (bridge) bridge.linkClicked(raw, resolved, target);
-    else queue.push([raw, resolved, target]);
+    if (!isTop) {
+      try { window.top.postMessage({mzwsLink: [raw, resolved, target]}, '*'); } catch (e) {}
+    } else if (bridge) {
+      bridge.linkClicked(raw, resolved, target);
+    } else {
+      queue.push([raw, resolved, target]);
+    }
   }
   function connect() {
     if (typeof qt === 'undefined' || !qt.webChannelTransport) {
@@ -52,6 +58,12 @@ QString linkCatcher() {
          QLatin1String(kBridgeName) + QStringLiteral(R"JS(;
       var q = queue; queue = [];
       q.forEach(function(c) { bridge.linkClicked(c[0], c[1], c[2]); });
+    });
+  }
+  if (isTop) {
+    window.addEventListener('message', function(e) {
+      var m = e.data && e.data.mzwsLink;
+      if (Array.isArray(m) && m.length === 3) send(String(m[0]), String(m[1]), String(m[2]));
     });
   }
   var rewritten = /^\s*(https?|ftp|wss?):(?![\/\\]{2})/i;
@@ -66,7 +78,7 @@ QString linkCatcher() {
     e.preventDefault();
     send(raw, el.href, el.target || '');
   }, true);
-  connect();
+  if (isTop) connect();
 })();
 )JS");
 }

@@ -10,7 +10,8 @@ inline constexpr const char* kBridgeName = "mzwsLinks";
 
 // Injected into every document at its creation: catches clicks on links whose href the engine
 // would rewrite (a network scheme not followed by "//", such as "http:ml-Title") and hands the
-// raw href to the bridge instead of following it.
+// raw href to the bridge instead of following it. Frames pass their clicks to the top document,
+// which alone has the channel.
 QString linkCatcher();
 
 // Result: an array of {tag, attrs, urls} for the collection (0 images, 1 objects, 2 links).

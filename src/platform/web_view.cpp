@@ -114,7 +114,7 @@ void WebView::setUp() {
   catcher.setSourceCode(webscripts::linkCatcher());
   catcher.setInjectionPoint(QWebEngineScript::DocumentCreation);
   catcher.setWorldId(QWebEngineScript::MainWorld);
-  catcher.setRunsOnSubFrames(false);
+  catcher.setRunsOnSubFrames(true);
   page_->scripts().insert(catcher);
 
   connect(page_, &QWebEnginePage::loadingChanged, this, &WebView::loadingChanged);

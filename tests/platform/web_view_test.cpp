@@ -108,11 +108,11 @@ class WebViewTest : public ::testing::Test {
     return r.size() == 2 ? QPoint(r[0].toInt(), r[1].toInt()) : QPoint();
   }
   // A real mouse click where the page shows the element.
-  void click(const char* id) {
-    QPoint at = centreOf(id);
-    QWidget* target =
-        view_.focusProxy()->focusProxy() ? view_.focusProxy()->focusProxy() : view_.focusProxy();
-    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+  void click(const char* id) { QTest::mouseClick(clickTarget(), Qt::LeftButton, {}, centreOf(id)); }
+  // The widget of the engine that takes mouse input.
+  QWidget* clickTarget() {
+    QWidget* engine = view_.focusProxy();
+    return engine->focusProxy() ? engine->focusProxy() : engine;
   }
 
   TempDir dir_;
@@ -399,6 +399,33 @@ TEST_F(WebViewTest, ClickedLinksReachBeforeNavigateAsWritten) {
   }
   EXPECT_EQ(asked, want);
   EXPECT_EQ(view_.location(), fileAddress(dir_ / "page.htm"));
+}
+
+TEST_F(WebViewTest, ALinkInAFrameReachesBeforeNavigateAsWritten) {
+  open("frames.htm");
+  QStringList asked;
+  QObject::connect(&view_, &WebView::beforeNavigate, [&](const QString& address, bool& cancel) {
+    asked << address;
+    cancel = true;
+  });
+  // The frame may still be loading after the page has completed.
+  QVariantList at;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        at = script(QStringLiteral(
+                        "(function(){var f=document.getElementById('frame');"
+                        "var a=f.contentDocument && f.contentDocument.getElementById('inner');"
+                        "if(!a) return null; var o=f.getBoundingClientRect(),"
+                        "b=a.getBoundingClientRect();"
+                        "return [o.left+f.clientLeft+b.left+b.width/2,"
+                        "o.top+f.clientTop+b.top+b.height/2];})()"))
+                 .toList();
+        return at.size() == 2;
+      },
+      kWaitMs));
+  QTest::mouseClick(clickTarget(), Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, kWaitMs));
+  EXPECT_EQ(asked, QStringList{qs("http:ml-框架 里的标题")});
 }
 
 TEST_F(WebViewTest, ALinkLetGoIsFollowed) {
