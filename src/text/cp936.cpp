@@ -1,5 +1,7 @@
 #include "text/cp936.h"
 
+#include "text/cp936_encoder.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -53,6 +55,13 @@ std::size_t utf8SeqLen(unsigned char c) {
 }  // namespace
 
 Cp936Result utf8ToCp936(std::string_view utf8) {
+  Cp936Result result{{}, 0};
+  result.bytes.reserve(utf8.size());
+  result.replaced = Cp936Encoder::instance().append(utf8, result.bytes);
+  return result;
+}
+
+Cp936Result utf8ToCp936ViaIconv(std::string_view utf8) {
   Cp936Result result{{}, 0};
   result.bytes.reserve(utf8.size());
   Iconv cv("CP936", "UTF-8");

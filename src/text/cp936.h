@@ -14,6 +14,10 @@ struct Cp936Result {
 // UTF-8 to code page 936; characters the code page lacks become '?'.
 Cp936Result utf8ToCp936(std::string_view utf8);
 
+// The same conversion straight through iconv: the reference the table encoder is checked
+// against (slow on text with many characters outside the code page).
+Cp936Result utf8ToCp936ViaIconv(std::string_view utf8);
+
 // A UTF-8 literal of the program's own texts in code page 936.
 inline std::string cp936(std::string_view utf8) { return utf8ToCp936(utf8).bytes; }
 

@@ -49,6 +49,11 @@ void PlainTextSink::text(std::string_view utf8, const CharFormat&) {
 
 void PlainTextSink::paragraphEnd(const ParaFormat&, bool) { ++pendingBreaks_; }
 
+void PlainTextSink::picture(const Picture&, const CharFormat&) {
+  emitBreaks();
+  endsWithCellTab_ = false;
+}
+
 void PlainTextSink::cellEnd(const ParaFormat&) {
   emitBreaks();
   utf8_ += '\t';

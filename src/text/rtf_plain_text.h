@@ -20,6 +20,8 @@ class PlainTextSink : public Sink {
   void text(std::string_view utf8, const CharFormat& format) override;
   void paragraphEnd(const ParaFormat& format, bool pageBreak) override;
   void cellEnd(const ParaFormat& format) override;
+  // A picture adds no text but opens its paragraph, like text does.
+  void picture(const Picture& picture, const CharFormat& format) override;
   void rowEnd() override;
   void documentEnd(const ParaFormat& format) override;
 

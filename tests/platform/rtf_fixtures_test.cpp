@@ -43,12 +43,6 @@ TEST(RtfFixtures, TruncatedFixturesAgreeToo) {
       RichTextEdit edit;
       edit.loadFromMemory(prefix);
       std::string plain = text::rtf::rtfToPlainText(prefix);
-      // The plain-text reader does not yet let a picture open a paragraph of its own, so a
-      // cut that leaves a picture as the last paragraph's only content lacks that break.
-      QString last = edit.document()->lastBlock().text();
-      bool pictureOnly =
-          !last.isEmpty() && last.count(QChar::ObjectReplacementCharacter) == last.size();
-      if (pictureOnly && edit.textCp936() == plain + "\r\n") continue;
       ASSERT_EQ(edit.textCp936(), plain) << file.filename() << " cut at " << cut;
     }
   }

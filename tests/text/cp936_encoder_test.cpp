@@ -30,7 +30,7 @@ TEST(Cp936Encoder, AgreesWithIconvOnEveryCharacter) {
         text::rtf::appendUtf8(slice, cp);
     if (slice.empty()) continue;
     std::size_t replaced = 0;
-    text::Cp936Result expected = text::utf8ToCp936(slice);
+    text::Cp936Result expected = text::utf8ToCp936ViaIconv(slice);
     ASSERT_EQ(encode(slice, &replaced), expected.bytes) << std::hex << static_cast<unsigned>(first);
     ASSERT_EQ(replaced, expected.replaced) << std::hex << static_cast<unsigned>(first);
   }
@@ -46,7 +46,7 @@ TEST(Cp936Encoder, AgreesWithIconvOnMalformedText) {
       s += static_cast<char>(alphabet[random() % sizeof alphabet]);
     SCOPED_TRACE(::testing::PrintToString(s));
     std::size_t replaced = 0;
-    text::Cp936Result expected = text::utf8ToCp936(s);
+    text::Cp936Result expected = text::utf8ToCp936ViaIconv(s);
     ASSERT_EQ(encode(s, &replaced), expected.bytes);
     ASSERT_EQ(replaced, expected.replaced);
   }
