@@ -71,7 +71,9 @@ void expectSameEntries(const store::Book& a, const store::Book& b) {
     EXPECT_EQ(ea.musicSize(), eb.musicSize());
     EXPECT_EQ(ea.musicType(), eb.musicType());
     const EntryData da(a, p), db(b, p);
-    if (ea.kind() != 10) EXPECT_EQ(da.document(), db.document());
+    if (ea.kind() != 10) {
+      EXPECT_EQ(da.document(), db.document());
+    }
     EXPECT_EQ(da.textCopy(), db.textCopy());
     EXPECT_EQ(da.kindData(), db.kindData());
     EXPECT_EQ(da.linkTable(), db.linkTable());

@@ -65,6 +65,9 @@ struct KindsBook : SearchBook {
     add("word", file("f.doc", "北京", ContentKind::WordDocument));                             // 9
     book.catalog.append("empty", store::CatalogEntry::fresh());                                // 10
     add("plain 2", EntryStore::preparePlainText(text::cp936("上海")));                         // 11
+    store::CatalogEntry emptyArchive = store::CatalogEntry::fresh();  // 12: nothing stored
+    emptyArchive.setKind(ContentKind::WebArchive);
+    book.catalog.append("empty archive", emptyArchive);
   }
 };
 
@@ -75,9 +78,10 @@ TEST(FullTextSearch, EachKindIsSearchedThroughItsOwnText) {
       FullTextSource::TextCopy, FullTextSource::TextCopy, FullTextSource::TextCopy,
       FullTextSource::WebView,  FullTextSource::None,     FullTextSource::None,
       FullTextSource::None,     FullTextSource::None,     FullTextSource::Document,
+      FullTextSource::None,
   };
-  ASSERT_EQ(f.book.catalog.size(), 12);
-  for (int p = 0; p < 12; ++p) EXPECT_EQ(FullTextSearch::sourceOf(f.book, p), expected[p]) << p;
+  ASSERT_EQ(f.book.catalog.size(), 13);
+  for (int p = 0; p < 13; ++p) EXPECT_EQ(FullTextSearch::sourceOf(f.book, p), expected[p]) << p;
   EXPECT_EQ(text::cp936ToUtf8(FullTextSearch::searchableText(f.book, 1)), "北京 ABC");
   EXPECT_EQ(text::cp936ToUtf8(FullTextSearch::searchableText(f.book, 2)), "北京 copy");
   EXPECT_EQ(FullTextSearch::searchableText(f.book, 7), "");

@@ -146,7 +146,9 @@ TEST(OldBooks, VersionFixesFollowTheBookVersion) {
       EXPECT_EQ(b->catalog.entry(p).contentStore(), 0);
       EXPECT_EQ(b->catalog.entry(p).propsStore(), 0);
     }
-    if (c.packForm == 1) EXPECT_EQ(store::EntryData(*b, f.child).document(), cp936("二"));
+    if (c.packForm == 1) {
+      EXPECT_EQ(store::EntryData(*b, f.child).document(), cp936("二"));
+    }
   }
 }
 
