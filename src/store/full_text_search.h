@@ -38,7 +38,8 @@ class FullTextSearch {
   static std::string searchableText(const Book& book, int position);
 
   // Searches the entries at positions (a scope, see searchPositions) for keyword text split
-  // at "+". Positions outside the catalog are skipped. The book must not change meanwhile.
+  // at "+". Positions outside the catalog are skipped. The caller refuses blank keyword text
+  // first ("查找的关键词不能为空!"). The book must not change meanwhile.
   FullTextResult run(const std::vector<int>& positions, std::string_view keywordText) const;
   // The same with a parsed query.
   FullTextResult run(const std::vector<int>& positions, const text::FullTextQuery& query) const;
