@@ -113,8 +113,11 @@ class WebView : public QWidget {
   // A document (page, picture, PDF or "about:blank") finished loading; ok is false when it
   // failed and an error page shows.
   void documentComplete(const QString& address, bool ok);
-  // A navigation is about to start. For a clicked link whose address the engine would
-  // rewrite ("http:ml-" + title and the like) the address is the href exactly as written.
+  // A navigation is about to start: raised inside navigate (for "about:blank" too) and for
+  // the top document's own navigations (links, forms, redirects, history); loads inside frames
+  // pass unasked. For a clicked link whose address the engine would rewrite ("http:ml-" + title
+  // and the like), in any frame, the address is the href exactly as written; let go, it opens
+  // in the whole view.
   void beforeNavigate(const QString& address, bool& cancel);
   // The page asked for a new window (target "_blank", window.open); none is opened.
   void newWindowRequested(const QString& address);
