@@ -5,7 +5,9 @@
 #include "cli/document_export.h"
 #include "cli/failure.h"
 #include "cli/workspace.h"
+#include "store/entry_data.h"
 #include "text/cp936.h"
+#include "text/rtf_plain_text.h"
 
 namespace mzws::cli {
 namespace {
@@ -25,6 +27,19 @@ int findEntry(const store::Catalog& catalog, const std::string& entry) {
   throw Failure(kExitRefused, "no entry \"" + entry + "\" (neither a position nor a title)");
 }
 
+// The entry's searchable text in code page 936: its text copy when it has one, else the
+// document of a rich-text entry converted. Empty for kinds without text.
+std::string searchableText(const store::Book& book, int position) {
+  const store::EntryData data(book, position);
+  const store::CatalogEntry& e = data.entry();
+  if (e.contentSize() <= 0) return {};
+  if (data.hasTextCopy()) return data.textCopy();
+  if (e.kind() != static_cast<std::uint8_t>(store::ContentKind::RichText)) return {};
+  std::string document = data.document();
+  if (e.plainTextMarker() || document.rfind("{\\rtf", 0) != 0) return document;
+  return text::rtf::rtfToPlainText(document);
+}
+
 int runCat(Console& console, const Arguments& args) {
   args.requireCount(2, 2);
   Workspace ws;
@@ -34,6 +49,13 @@ int runCat(Console& console, const Arguments& args) {
   DocumentExport exporter(ws);
   exporter.check(position);
   std::ostream& out = console.out();
+  if (args.flag("--text")) {
+    const std::string utf8 = text::cp936ToUtf8(searchableText(ws.book(), position));
+    out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+    out.flush();
+    if (!out) throw Failure(kExitRefused, "cannot write to standard output");
+    return 0;
+  }
   exporter.write(position, [&](std::string_view piece) {
     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
   });
@@ -47,15 +69,17 @@ int runCat(Console& console, const Arguments& args) {
 Command catCommand() {
   return {"cat",
           "write one entry's document to standard output",
-          "usage: mws cat BOOK ENTRY [--password-file F] [--modify-password-file F]\n"
+          "usage: mws cat BOOK ENTRY [--text] [--password-file F] [--modify-password-file F]\n"
           "\n"
           "Writes the document of one entry to standard output: plain text as UTF-8, other\n"
           "documents as stored (RTF, PDF, pictures, ...), a web page as its page file. ENTRY is\n"
           "a catalog position (0 is the first entry) or a title (the first entry with it).\n"
           "\n"
+          "  --text                     write the entry's searchable text (UTF-8) instead: its\n"
+          "                             text copy, or a rich-text entry's text\n"
           "  --password-file F          read the open password from the first line of F\n"
           "  --modify-password-file F   unlock a copy-protected book with its modify password\n",
-          {{}, {"--password-file", "--modify-password-file"}, {}},
+          {{"--text"}, {"--password-file", "--modify-password-file"}, {}},
           runCat};
 }
 

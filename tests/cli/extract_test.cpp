@@ -119,3 +119,24 @@ TEST_F(ExtractTest, CopyProtectedBookGivesItsContentOnlyWithTheModifyPassword) {
 
 }  // namespace
 }  // namespace mzws::test
+
+namespace mzws::test {
+namespace {
+
+class CatTextTest : public CliTest {};
+
+TEST_F(CatTextTest, PrintsTheSearchableTextOfRtfAndPlainEntries) {
+  file("src/a.rtf",
+       "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+       "\\f0 \\'b5\\'da\\'d2\\'bb\\'d5\\'c2\\par Latin \\b bold\\b0\\par}");
+  file("src/b.txt", "纯文本\r\n第二行");
+  ASSERT_EQ(mws({"new", path("t.mws"), path("src/a.rtf"), path("src/b.txt")}).code, 0);
+  const RunResult rtf = mws({"cat", "--text", path("t.mws"), "0"});
+  EXPECT_EQ(rtf.code, 0) << rtf.err;
+  EXPECT_EQ(rtf.out, "第一章\r\nLatin bold");
+  const RunResult plain = mws({"cat", "--text", path("t.mws"), "1"});
+  EXPECT_EQ(plain.out, "纯文本\r\n第二行");
+}
+
+}  // namespace
+}  // namespace mzws::test
