@@ -220,6 +220,7 @@ void ContentEngine::showText(const store::CatalogEntry& entry, const std::string
   cycle_->enableclick();
   editor.setFocus(Qt::OtherFocusReason);
   editor.setSelection(0, 0);
+  if (catalogTabActive_) emit catalogFocusRequested();
   d.textChanged = false;
 }
 

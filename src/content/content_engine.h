@@ -38,6 +38,7 @@ class ContentEngine : public QObject {
   static constexpr int kExportMode = 1;
   static constexpr int kSearchMode = 5;
 
+  // The session and the area must outlive the engine.
   ContentEngine(session::Session& session, ContentArea& area, QObject* parent = nullptr);
   ~ContentEngine() override;
 
@@ -72,6 +73,8 @@ class ContentEngine : public QObject {
  signals:
   // A picture entry marked for the picture window was unpacked; page is its picture page.
   void pictureWindowRequested(const QString& page);
+  // A text entry was shown while the catalog tab is active: the catalog takes the focus back.
+  void catalogFocusRequested();
 
  private:
   void showEntry(int position, int& stage);

@@ -18,7 +18,7 @@ namespace {
 using store::ContentKind;
 using store::EntryStore;
 
-QString pdfStem(const store::Book& book, int position) {
+QString nameStem(const store::Book& book, int position) {
   return content::TempNames::nameStem(store::EntryData(book, position).kindData());
 }
 
@@ -77,7 +77,7 @@ TEST_F(ContentTest, WebKindsShowTheirTemporaryFileInTheWebView) {
       {page, run() + "/page.htm"},
       {jpeg, run() + "/findhtmtmp2.htm"},
       {gif, run() + "/findhtmtmp3.htm"},
-      {pdf, run() + "/" + pdfStem(book(), pdf) + ".pdf"},
+      {pdf, run() + "/" + nameStem(book(), pdf) + ".pdf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.toStdString());
@@ -113,7 +113,7 @@ TEST_F(ContentTest, PicturePageIsWrittenExactly) {
 TEST_F(ContentTest, PdfStillInTheRunFolderIsShownWithoutUnpacking) {
   const int p = addFile("d.pdf", pdfBytes(), ContentKind::PdfDocument);
   ASSERT_TRUE(showAndWait(p));
-  const QString file = run() + "/" + pdfStem(book(), p) + ".pdf";
+  const QString file = run() + "/" + nameStem(book(), p) + ".pdf";
   EXPECT_TRUE(fileBytes(file) == pdfBytes());
   writeFile(file.toStdString(), "%PDF-1.4 kept");
   const int text = addPlain("between");
@@ -234,7 +234,7 @@ TEST_F(ContentTest, HelpFilesAndProgramsOpenThroughTheDesktop) {
   const int help = addFile("h.chm", "help", ContentKind::HelpFile);
   const int program = addFile("p.exe", "MZ", ContentKind::ProgramFile);
   engine->getdata(help);
-  const QString chm = work() + pdfStem(book(), help) + ".chm";
+  const QString chm = work() + nameStem(book(), help) + ".chm";
   EXPECT_EQ(desktop.opened, QStringList{chm});
   EXPECT_EQ(fileBytes(chm), "help");
   EXPECT_EQ(engine->copyPath(), chm);
@@ -247,7 +247,7 @@ TEST_F(ContentTest, HelpFilesAndProgramsOpenThroughTheDesktop) {
 
   desktop.succeed = false;
   engine->getdata(program);
-  EXPECT_EQ(desktop.opened.last(), work() + pdfStem(book(), program) + ".exe");
+  EXPECT_EQ(desktop.opened.last(), work() + nameStem(book(), program) + ".exe");
   EXPECT_EQ(prompter.messages(), QStringList{"可执行文件出现错误，不能打开!"});
   EXPECT_TRUE(desktop.launched.isEmpty());  // never started as a command
 }

@@ -1,6 +1,9 @@
 // Scripts appended to the pages of books opened for reading.
+#include <QVariant>
+
 #include "content_fixture.h"
 #include "platform/rich_text_edit.h"
+#include "platform/web_view.h"
 #include "store/entry_store.h"
 #include "text/cp936.h"
 
@@ -78,6 +81,42 @@ TEST_F(ContentTest, PicturePagesOfLockedBooksGetTheScriptsToo) {
   const std::string page = fileBytes(display().currentPageFile);
   EXPECT_EQ(page.substr(page.size() - kCopyScript.size()), kCopyScript);
   EXPECT_NE(page.find("</html>" + kCopyScript), std::string::npos);
+}
+
+TEST_F(ContentTest, ReaderScriptsRunInTheWebEngine) {
+  book().isLocked = true;
+  book().noCopy = 2;
+  book().settings.setU8(store::SettingsBlock::kNoAutoScroll, 0);
+  book().settings.setU8(store::SettingsBlock::kScrollSpeed, 1);
+  // No doctype: the page scrolls its body, as the script expects.
+  ASSERT_TRUE(
+      showAndWait(addWebPage("<html><body><div style=\"height:5000px\">tall</div></body></html>")));
+  auto evaluate = [&](const QString& script) {
+    QVariant result;
+    bool done = false;
+    area->webView().runScript(script, [&](const QVariant& v) {
+      result = v;
+      done = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return done; }));
+    return result;
+  };
+  auto scrollTop = [&] { return evaluate("document.body.scrollTop").toInt(); };
+
+  evaluate("document.dispatchEvent(new MouseEvent('dblclick', {bubbles: true}))");
+  ASSERT_TRUE(waitFor([&] { return scrollTop() > 20; }));
+  evaluate("document.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, buttons: 1}))");
+  const int stopped = scrollTop();
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ(scrollTop(), stopped);
+
+  // Keys and selection are refused through event.returnValue.
+  EXPECT_TRUE(evaluate("var e = new KeyboardEvent('keydown', {cancelable: true});"
+                       "document.dispatchEvent(e); e.defaultPrevented")
+                  .toBool());
+  EXPECT_TRUE(evaluate("var s = new Event('selectstart', {cancelable: true});"
+                       "document.dispatchEvent(s); s.defaultPrevented")
+                  .toBool());
 }
 
 }  // namespace
