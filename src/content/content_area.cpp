@@ -1,14 +1,30 @@
 #include "content/content_area.h"
 
 #include <QLabel>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include "platform/rich_text_edit.h"
 #include "platform/web_view.h"
 
 namespace mzws::content {
 namespace {
+
+// A widget a tool bar holds shows and hides only through the tool bar's action for it.
+void setButtonVisible(QToolButton* button, bool visible) {
+  if (auto* bar = qobject_cast<QToolBar*>(button->parentWidget())) {
+    for (QAction* action : bar->actions()) {
+      auto* holder = qobject_cast<QWidgetAction*>(action);
+      if (holder && holder->defaultWidget() == button) {
+        holder->setVisible(visible);
+        return;
+      }
+    }
+  }
+  button->setVisible(visible);
+}
 
 QToolButton* makeButton(const QString& text, const QString& hint) {
   auto* b = new QToolButton;
@@ -112,7 +128,7 @@ void ContentArea::clearMessage() {
 }
 
 void ContentArea::hideZoomButtons() {
-  for (auto& b : zoom_) b->hide();
+  for (auto& b : zoom_) setButtonVisible(b, false);
 }
 
 }  // namespace mzws::content

@@ -17,8 +17,8 @@ namespace mzws::content {
 // The content area: the text pane (the rich-text control), the web pane (message bar above
 // the web view) and the cover panel, a plain white panel that hides the web pane while a page
 // loads, all filling the area on top of each other. The view toggle and the three picture zoom
-// buttons are made here for the main window's tool bars; the area deletes them when no tool bar
-// took them.
+// buttons are made here for the main window's tool bars (QToolBar::addWidget); the area deletes
+// them when no tool bar took them, and shows and hides them through their tool bar's action.
 class ContentArea : public QWidget {
   Q_OBJECT
 

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QToolBar>
 
 #include "content/navigation_cycle.h"
 #include "content/temp_names.h"
@@ -265,6 +266,16 @@ TEST_F(ContentTest, ViewToggleSwapsPanesOnlyWhileWritable) {
   area->textPane().setReadOnly(true);
   area->viewToggle().click();
   EXPECT_EQ(area->viewToggle().text(), "TXT");
+}
+
+TEST_F(ContentTest, ZoomButtonsHideInTheirToolBar) {
+  QToolBar bar;
+  QList<QAction*> actions;
+  for (int i = 0; i < 3; ++i) actions << bar.addWidget(&area->zoomButton(i));
+  bar.show();
+  engine->getdata(addPlain("text"));
+  for (QAction* action : actions) EXPECT_FALSE(action->isVisible());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(area->zoomButton(i).isVisible());
 }
 
 TEST_F(ContentTest, ShowEntryRequestedShowsTheEntry) {
