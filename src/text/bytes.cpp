@@ -1,18 +1,18 @@
 #include "text/bytes.h"
 
+#include "text/keywords.h"
+
 namespace mzws::text {
 
 std::string asciiLower(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  lowerAsciiLetters(out);
   return out;
 }
 
 std::string asciiUpper(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  upperAsciiLetters(out);
   return out;
 }
 

@@ -6,7 +6,7 @@
 namespace mzws::text {
 
 // Lower-cases ASCII letters only; every other byte, including both bytes of a
-// double-byte character, is left as it is.
+// double-byte character (whose second byte may look like a letter), is left as it is.
 std::string asciiLower(std::string_view s);
 
 // Upper-cases ASCII letters only.

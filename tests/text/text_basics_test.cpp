@@ -42,6 +42,7 @@ TEST(Bytes, CaseChangesTouchAsciiOnly) {
   const std::string s = "AbZ" + cp936("墨舟") + "z";
   EXPECT_EQ(asciiLower(s), "abz" + cp936("墨舟") + "z");
   EXPECT_EQ(asciiUpper(s), "ABZ" + cp936("墨舟") + "Z");
+  EXPECT_EQ(asciiLower("\x81\x41" "A"), "\x81\x41" "a");  // a trail byte is no letter
   EXPECT_TRUE(containsBytes(s, cp936("舟")));
   EXPECT_FALSE(containsBytes(s, "abz"));
   EXPECT_EQ(trim(" \t\r\nx y\r\n"), "x y");
