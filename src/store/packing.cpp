@@ -133,6 +133,9 @@ std::int64_t unpackData(const InFile& file, std::int64_t offset, std::int64_t si
 }
 
 std::string unpackDataToString(const InFile& file, std::int64_t offset, std::int64_t size) {
+  // A single item inflates straight into the result, without a copy through the sink.
+  if (size >= 4 && file.contains(offset, size) && (size < 8 || !isChunkMark(file.readAt(offset, 8))))
+    return unpackItem(file.readAt(offset, static_cast<std::size_t>(size)));
   std::string out;
   unpackData(file, offset, size, [&](std::string_view piece) { out.append(piece); });
   return out;
