@@ -7,6 +7,8 @@
 //    four books), and the checksum, check byte and password slots are sealed again so that the
 //    patched book reaches the deep parts of the reader. Bit 2 leaves the password slots as
 //    patched, bit 3 the checksum and check byte.
+// Bit 6 (raw input) or bit 4 (patched) merges the file into an open book instead of opening
+// it (bit 5: pasting, which skips the merge checks).
 // Patches are 3-byte offsets (little-endian, modulo the book's size), a length byte and that
 // many bytes; a zero length makes the offset the file's new length instead.
 //
@@ -32,6 +34,7 @@
 
 #include "store/book.h"
 #include "store/book_codes.h"
+#include "store/book_merger.h"
 #include "store/book_writer.h"
 #include "store/entry_data.h"
 #include "store/entry_store.h"
@@ -302,6 +305,25 @@ std::string oldForm(const std::string& book, const char* version, bool shortReco
   return out;
 }
 
+// Merges the file into a valid open book, then reads every entry the merge brought in.
+void mergeBook(const fs::path& file, MergeMode mode) {
+  static WorkFolder work(scratch().dir / "merge-work");
+  static Book book(work);
+  static const fs::path own = [] {
+    const fs::path p = scratch().dir / "own.mws";
+    spit(p, templates()[0]);
+    return p;
+  }();
+  BookReader::open(book, {own, 0, false}, {}, OpenOptions{false, false});
+  const int before = book.catalog.size();
+  guarded([&] { BookMerger::openmwsfile11(book, file, mode); });
+  if (std::getenv("MZWS_FUZZ_VERBOSE"))
+    std::fprintf(stderr, "merged %d entries\n", book.catalog.size() - before);
+  for (int p = before; p < book.catalog.size(); ++p) {
+    guarded([&] { EntryData(book, p).verify(); });
+  }
+}
+
 void makeSeeds(const fs::path& dir) {
   fs::create_directories(dir);
   int n = 0;
@@ -322,6 +344,10 @@ void makeSeeds(const fs::path& dir) {
     s += std::string("\x15\x00\x00", 3) + static_cast<char>(len) + static_cast<char>(len - 1) + v;
     seed(s);
   }
+  // Merge seeds: the plain book merged and pasted, and merged after patching.
+  seed(std::string(1, '\x40') + templates()[0]);
+  seed(std::string(1, '\x60') + templates()[0]);
+  seed(std::string(1, static_cast<char>(0x90)));
 }
 
 }  // namespace
@@ -342,15 +368,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const fs::path file = scratch().dir / "in.mws";
   const std::uint8_t mode = data[0];
+  const MergeMode merge = (mode & 0x20) ? MergeMode::Paste : MergeMode::Merge;
   if (mode < 0x80) {
     spit(file, std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-    readBook(file, true);
+    if (mode & 0x40)
+      mergeBook(file, merge);
+    else
+      readBook(file, true);
     return 0;
   }
   const std::string& t = templates()[mode & 3];
   spit(file, applyPatches(t, data + 1, size - 1));
   const std::int64_t base = (mode & 3) == 3 && t.size() > 1024 ? 1536 : 0;
   reseal(file, base, (mode & 4) == 0, (mode & 8) == 0);
-  readBook(file, false);
+  if (mode & 0x10)
+    mergeBook(file, merge);
+  else
+    readBook(file, false);
   return 0;
 }
