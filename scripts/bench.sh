@@ -2,8 +2,8 @@
 # Builds each benchmark and runs it; add new ones to the list at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${MZWS_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMZWS_BENCH=ON >/dev/null
+build=${MZWS_BUILD_DIR:-$root/build-bench}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMZWS_BENCH=ON >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -37,3 +37,10 @@ QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/qt/bench_rich_text_e
 # Full-text search over 200 MB of text copies (1 thread, all cores) against libdeflate alone;
 # title search by pinyin initials and index typing over 5000 titles.
 bench full_text_search
+
+# Packing a 3 MiB page with packItem against zlib's compress2, unpacking against uncompress.
+bench store_packing --benchmark_repetitions=3
+# Opening 5000-entry books of 10 MB and 500 MB, saving against cp with peak memory, verifying
+# against libdeflate alone, and packing 1000 files on all cores against one. The books are made
+# once under /tmp/mzws-bench (or $MZWS_BENCH_DIR) and reused.
+bench store_books
