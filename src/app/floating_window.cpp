@@ -22,10 +22,10 @@ FloatingWindow::FloatingWindow(QWidget* parent)
 
 void FloatingWindow::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
+  // Filled edge to edge: without a compositor the corners would not be see-through anyway.
+  p.fillRect(rect(), QColor(180, 220, 160));
   p.setPen(QColor(60, 90, 60));
-  p.setBrush(QColor(180, 220, 160));
-  p.drawEllipse(rect().adjusted(1, 1, -2, -2));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
   QFont font = p.font();
   font.setPixelSize(20);
   p.setFont(font);

@@ -21,6 +21,7 @@ PasswordPromptWindow::PasswordPromptWindow(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addWidget(panel_);
+  setMinimumWidth(340);
   resize(360, 220);
 }
 

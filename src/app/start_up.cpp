@@ -82,9 +82,11 @@ bool StartUp::openNamedBook() {
     session_.prompter().message(QStringLiteral("打开的文件不存在") + path);
     return false;
   }
-  opener_.setFolder(QFileInfo(path).absolutePath());
+  // The caption and the dialogs show where the book is, whatever folder the program started in.
+  const QFileInfo file(path);
+  opener_.setFolder(file.absolutePath());
   opener_.setEntryTitle(commandLine_.entryTitle());
-  opener_.openFile(path.toStdString(), true);
+  opener_.openFile(file.absoluteFilePath().toStdString(), true);
   return true;
 }
 

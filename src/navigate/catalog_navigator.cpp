@@ -55,12 +55,17 @@ void CatalogNavigator::TreeChange() {
 }
 
 void CatalogNavigator::switchTo(int position, bool record) {
-  store::Book& book = session_.book();
-  book.currentEntry = position;
   pane_.select(position);
-  if (record) history_.push(position);
-  gettreeml();
+  // The content engine makes the entry current; a picture that opens in its own window does
+  // not become current, and the selection goes back.
   emit session_.showEntryRequested(position);
+  const int current = session_.book().currentEntry;
+  if (current != position) {
+    pane_.select(current);
+  } else if (record) {
+    history_.push(position);
+  }
+  gettreeml();
 }
 
 void CatalogNavigator::previousPage() {

@@ -54,7 +54,7 @@ class CatalogNavigator : public QObject {
  private:
   // Selection moves are ignored while a book is read, and put back while clicks are blocked.
   bool selectionAllowed();
-  // Makes position current and asks for it to be shown; pushes it onto the history when asked.
+  // Asks for position to be shown (which makes it current); records it when asked.
   void switchTo(int position, bool record);
   void followBook();
   void followCurrent(int position);

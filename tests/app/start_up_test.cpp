@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "app/book_opener.h"
 #include "app_fixture.h"
 #include "store/exe_slots.h"
@@ -41,6 +43,16 @@ TEST_F(StartUpTest, NamedBookOpensAtTheEntryTitledOnTheCommandLine) {
   EXPECT_TRUE(prompter.asked().isEmpty());
   EXPECT_TRUE(fs::is_directory(session::Session::notesFolder()));
   EXPECT_TRUE(fs::is_directory(session::Session::programFolder()));
+}
+
+TEST_F(StartUpTest, RelativePathIsTakenFromTheCurrentFolder) {
+  const fs::path book = threeChapters();
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(path(dir.path()));
+  run({"book.mws"});
+  QDir::setCurrent(before);
+  EXPECT_EQ(session->book().bookPath, book);
+  EXPECT_EQ(opener.look().caption, QStringLiteral("墨舟文书-") + path(book));
 }
 
 TEST_F(StartUpTest, UnknownTitleShowsTheFirstEntry) {

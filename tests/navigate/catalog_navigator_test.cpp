@@ -188,6 +188,20 @@ TEST_F(NavigatorTest, LeaveCheckCanKeepTheCurrentEntry) {
   EXPECT_EQ(asked, (QList<std::pair<int, int>>{{0, 4}, {0, 1}}));
 }
 
+TEST_F(NavigatorTest, PictureInItsOwnWindowLeavesTheCurrentEntry) {
+  ownWindow << 5;
+  click(2);
+  settle();
+  click(5);
+  settle();
+  EXPECT_EQ(shown, (QList<int>{2, 5}));
+  EXPECT_EQ(current(), 2);
+  EXPECT_EQ(pane->selectedPosition(), 2);
+  EXPECT_EQ(navigator->pathLine(), QStringLiteral("  当前目录：第一章 ->第一节"));
+  navigator->back();
+  EXPECT_EQ(current(), 0) << "the picture was not recorded as visited";
+}
+
 TEST(VisitedHistoryTest, FullHistoryDropsTheOldestEntries) {
   VisitedHistory history;
   history.start(7);

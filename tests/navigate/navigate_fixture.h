@@ -40,11 +40,18 @@ struct NavigateFixture {
   platform::ScriptedPrompter prompter;
   NullDesktop desktop;
   session::Session session{dir / "work", prompter, desktop};
-  QList<int> shown;  // positions the content area was asked to show
+  QList<int> shown;      // positions the content area was asked to show
+  QList<int> ownWindow;  // picture entries that open in their own window
 
+  // Stands in for the content engine: a shown entry becomes current, unless it opens in a
+  // window of its own.
   NavigateFixture() {
-    QObject::connect(&session, &session::Session::showEntryRequested,
-                     [this](int p) { shown << p; });
+    QObject::connect(&session, &session::Session::showEntryRequested, [this](int p) {
+      shown << p;
+      if (ownWindow.contains(p)) return;
+      session.book().currentEntry = p;
+      emit session.currentEntryChanged(p);
+    });
   }
 
   // Adds an entry under parent (-1 = top level) with a stored icon; returns its position.
