@@ -1,5 +1,6 @@
 #include "store/catalog.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "store/error.h"
@@ -151,11 +152,14 @@ std::vector<std::pair<int, std::string>> Catalog::parseLines(std::string_view te
 }
 
 Catalog Catalog::fromText(std::string_view text, std::vector<CatalogEntry> records) {
-  auto lines = parseLines(text);
-  if (lines.size() != records.size())
+  // Count before splitting: damaged text of a few kilobytes packed can hold millions of lines.
+  std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (!text.empty() && text.back() != '\n') ++count;
+  if (count != records.size())
     throw Error(ErrorKind::Damaged, 0, {},
-                "catalog text has " + std::to_string(lines.size()) + " lines for " +
+                "catalog text has " + std::to_string(count) + " lines for " +
                     std::to_string(records.size()) + " records");
+  auto lines = parseLines(text);
   Catalog c;
   std::vector<Node*> path;  // path[l] = last node at level l
   for (std::size_t i = 0; i < lines.size(); ++i) {
