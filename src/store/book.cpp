@@ -23,6 +23,9 @@ Book::Book(WorkFolder& work) : work_(&work) { reset(); }
 void Book::reset() {
   catalog.clear();
   header = HeaderRecord::fresh();
+  // White editor and catalog until the software settings give other colours.
+  header.setI32(HeaderRecord::kEditorColour, 0xFFFFFF);
+  header.setI32(HeaderRecord::kTreeColour, 0xFFFFFF);
   encodeModeBytes(header, {});
   settings = SettingsBlock();
   assignNotesName(settings);
