@@ -7,6 +7,7 @@
 
 #include "platform/desktop.h"
 #include "platform/prompter.h"
+#include "session/software_options.h"
 #include "store/book.h"
 #include "store/work_folder.h"
 
@@ -49,6 +50,8 @@ class Session : public QObject {
   platform::Prompter& prompter() { return prompter_; }
   platform::Desktop& desktop() { return desktop_; }
   DeferredNotice& notices() { return *notices_; }
+  // The software settings' options in force for this run.
+  SoftwareOptions& options() { return options_; }
 
   // The program's own executable (the source of executable books and the help book).
   std::filesystem::path programPath() const;
@@ -81,6 +84,7 @@ class Session : public QObject {
   std::unique_ptr<store::WorkFolder> work_;
   std::unique_ptr<store::Book> book_;
   DisplayState display_;
+  SoftwareOptions options_;
   platform::Prompter& prompter_;
   platform::Desktop& desktop_;
   std::unique_ptr<DeferredNotice> notices_;
