@@ -79,6 +79,8 @@ class Session : public QObject {
   void bookStateChanged();
   // Catalog clicks were blocked (a page is loading) or allowed again.
   void catalogClicksChanged(bool enabled);
+  // The software default text format changed; the settings file must be written at once.
+  void softwareDefaultsChanged();
 
  private:
   std::unique_ptr<store::WorkFolder> work_;

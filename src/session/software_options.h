@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/settings_block.h"
+
 namespace mzws::session {
 
 // The options of the software settings that the program reads while it runs, with their
@@ -9,6 +11,10 @@ struct SoftwareOptions {
   bool backupOnSave = true;
   // Store changed entry content without asking first.
   bool saveEditsWithoutAsking = false;
+  // Store rich-text entries as plain text, with the plain-text marker and no links.
+  bool plainTextStorage = false;
+  // The default text format of new content (laid out as a book's text format record).
+  store::TextFormatRecord textFormat = store::TextFormatRecord::defaults();
 };
 
 }  // namespace mzws::session
