@@ -38,7 +38,8 @@ const std::vector<Catalog::Node*>& Catalog::order() const {
 
 Catalog::Node& Catalog::node(int position) {
   const auto& o = order();
-  if (position < 0 || position >= static_cast<int>(o.size())) throw std::out_of_range("catalog position");
+  if (position < 0 || position >= static_cast<int>(o.size()))
+    throw std::out_of_range("catalog position");
   return *o[static_cast<std::size_t>(position)];
 }
 
@@ -71,7 +72,8 @@ int Catalog::branchEnd(int position) const {
   return end;
 }
 
-int Catalog::insert(int parentPosition, int childIndex, std::string title, const CatalogEntry& entry) {
+int Catalog::insert(int parentPosition, int childIndex, std::string title,
+                    const CatalogEntry& entry) {
   Node* parent = parentPosition < 0 ? root_.get() : &node(parentPosition);
   auto n = std::make_unique<Node>();
   n->title = std::move(title);
@@ -96,6 +98,42 @@ void Catalog::removeBranch(int position) {
     }
   }
   invalidate();
+}
+
+int Catalog::previousSibling(int position) const {
+  const Node& n = node(position);
+  const auto& siblings = n.parent->children;
+  for (std::size_t i = 1; i < siblings.size(); ++i)
+    if (siblings[i].get() == &n) return positionOf(siblings[i - 1].get());
+  return -1;
+}
+
+int Catalog::nextSibling(int position) const {
+  const Node& n = node(position);
+  const auto& siblings = n.parent->children;
+  for (std::size_t i = 0; i + 1 < siblings.size(); ++i)
+    if (siblings[i].get() == &n) return positionOf(siblings[i + 1].get());
+  return -1;
+}
+
+int Catalog::moveBranch(int position, int target, AttachMode mode) {
+  if (target >= position && target <= branchEnd(position)) return position;
+  Node& moved = node(position);
+  Node& to = node(target);
+  auto& from = moved.parent->children;
+  auto it =
+      std::find_if(from.begin(), from.end(), [&](const auto& c) { return c.get() == &moved; });
+  std::unique_ptr<Node> owned = std::move(*it);
+  from.erase(it);
+  Node* parent = mode == AttachMode::AddChild ? &to : to.parent;
+  auto& into = parent->children;
+  auto at = into.end();
+  if (mode == AttachMode::InsertBefore)
+    at = std::find_if(into.begin(), into.end(), [&](const auto& c) { return c.get() == &to; });
+  owned->parent = parent;
+  into.insert(at, std::move(owned));
+  invalidate();
+  return positionOf(&moved);
 }
 
 void Catalog::appendCatalog(Catalog&& other) {
@@ -145,7 +183,9 @@ std::vector<std::pair<int, std::string>> Catalog::parseLines(std::string_view te
     pos = nl == std::string_view::npos ? text.size() : nl + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     int level = 0;
-    while (static_cast<std::size_t>(level) < line.size() && line[static_cast<std::size_t>(level)] == '\t') ++level;
+    while (static_cast<std::size_t>(level) < line.size() &&
+           line[static_cast<std::size_t>(level)] == '\t')
+      ++level;
     lines.emplace_back(level, std::string(line.substr(static_cast<std::size_t>(level))));
   }
   return lines;
@@ -165,7 +205,8 @@ Catalog Catalog::fromText(std::string_view text, std::vector<CatalogEntry> recor
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int l = lines[i].first;
     if (l > static_cast<int>(path.size()))
-      throw Error(ErrorKind::Damaged, 0, {}, "catalog line " + std::to_string(i + 1) + " jumps a level");
+      throw Error(ErrorKind::Damaged, 0, {},
+                  "catalog line " + std::to_string(i + 1) + " jumps a level");
     Node* parent = l == 0 ? c.root_.get() : path[static_cast<std::size_t>(l - 1)];
     auto n = std::make_unique<Node>();
     n->title = std::move(lines[i].second);

@@ -9,6 +9,13 @@
 
 namespace mzws::store {
 
+// Where a moved branch goes relative to its target entry.
+enum class AttachMode {
+  AddLast,      // the last sibling among the target's siblings
+  AddChild,     // the target's last child
+  InsertBefore  // immediately before the target
+};
+
 // The catalog: a tree of titled nodes, each carrying its 56-byte record. A node's position is
 // its pre-order index, so "row p describes the entry at position p" holds by construction.
 class Catalog {
@@ -43,14 +50,22 @@ class Catalog {
   // Last position of the branch starting at position.
   int branchEnd(int position) const;
   bool hasChildren(int position) const { return !node(position).children.empty(); }
+  // Position of the sibling before or after the entry, or -1 when there is none.
+  int previousSibling(int position) const;
+  int nextSibling(int position) const;
 
   // Inserts a node under parentPosition (-1 = top level) at child index (-1 = last);
   // returns its position.
   int insert(int parentPosition, int childIndex, std::string title, const CatalogEntry& entry);
   // Adds a node as the last top-level entry; returns its position.
-  int append(std::string title, const CatalogEntry& entry) { return insert(-1, -1, std::move(title), entry); }
+  int append(std::string title, const CatalogEntry& entry) {
+    return insert(-1, -1, std::move(title), entry);
+  }
   // Removes the branch at position.
   void removeBranch(int position);
+  // Moves the branch at position to target as mode says; returns the branch's new position.
+  // A target inside the branch itself leaves the catalog as it was.
+  int moveBranch(int position, int target, AttachMode mode);
   // Appends every top-level branch of other after the last entry.
   void appendCatalog(Catalog&& other);
 
