@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <iostream>
 #include <new>
 
@@ -20,7 +21,7 @@ void printOverview(std::ostream& out) {
          "commands:\n";
   for (const Command& c : commandTable()) {
     std::string name = c.name;
-    name.resize(10, ' ');
+    name.resize(std::max<std::size_t>(10, name.size() + 1), ' ');  // long names keep a space
     out << "  " << name << c.summary << '\n';
   }
   out << "\n"

@@ -33,5 +33,8 @@ Command extractCommand();
 Command catCommand();
 Command mergeCommand();
 Command publishCommand();
+Command searchCommand();
+Command exportTextCommand();
+Command exportCatalogCommand();
 
 }  // namespace mzws::cli

@@ -6,6 +6,7 @@ const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = {
       infoCommand(),    verifyCommand(), listCommand(),  newCommand(),
       extractCommand(), catCommand(),    mergeCommand(), publishCommand(),
+      searchCommand(),  exportTextCommand(), exportCatalogCommand(),
   };
   return table;
 }

@@ -1,0 +1,91 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "store/entry_store.h"
+#include "text/cp936.h"
+
+namespace mzws::test {
+namespace {
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class SearchTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    StoreBook b(path("work"));
+    b.addText("中国历史", "上海在前，北京在后。abc");                                         // 0
+    const int zhejiang = b.addText("浙江概况", "只有北京");                                   // 1
+    b.addText("湖泊", "ABC 北京 上海", zhejiang);                                             // 2
+    b.addText("Zg notes", "nothing");                                                         // 3
+    add(b, "归档", file("a.mht", text::cp936("北京 上海")), store::ContentKind::WebArchive);  // 4
+    add(b, "表格", file("b.xls", text::cp936("北京 上海")),
+        store::ContentKind::ExcelWorkbook);  // 5
+    b.save(path("book.mws"));
+  }
+
+  static void add(StoreBook& b, const std::string& title, const fs::path& source,
+                  store::ContentKind kind) {
+    const int p = b.book.catalog.append(text::cp936(title), store::CatalogEntry::fresh());
+    store::EntryStore::commit(b.book, p, store::EntryStore::prepareFile(source, kind));
+  }
+};
+
+TEST_F(SearchTest, PrintsPositionsAndTitlesInCatalogOrder) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string keywords, out;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{}, "zg", "0\t中国历史\n3\tZg notes\n", 0, ""},
+      {{}, "ZG", "0\t中国历史\n3\tZg notes\n", 0, ""},
+      {{}, " hb ", "2\t湖泊\n", 0, ""},  // trimmed; 泊 is read bo
+      {{"--no-pinyin"}, "zg", "3\tZg notes\n", 0, ""},
+      {{"--no-pinyin"}, "hb", "", 1, "找不到记录"},
+      {{}, "历史", "0\t中国历史\n", 0, ""},
+      {{}, "不存在", "", 1, "找不到记录"},
+      // Keywords in any order, letters in either case; the Excel entry is never searched.
+      {{"--full"}, "北京+上海", "0\t中国历史\n2\t湖泊\n", 0, "needs a web view"},
+      {{"--full"}, "abc", "0\t中国历史\n2\t湖泊\n", 0, ""},
+      {{"--full"}, "北京", "0\t中国历史\n1\t浙江概况\n2\t湖泊\n", 0, ""},
+      {{"--full"}, "北京+", "", 1, "没有找到记录!"},
+      {{"--full", "--no-pinyin"}, "zg", "", 1, "没有找到记录!"},
+      {{}, "  ", "", 2, "查找的关键词不能为空!"},
+      {{"--full"}, " ", "", 2, "查找的关键词不能为空!"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"search", path("book.mws")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(c.keywords);
+    const RunResult r = mws(args);
+    EXPECT_EQ(r.code, c.code) << c.keywords << "\n" << r.err;
+    EXPECT_EQ(r.out, c.out) << c.keywords;
+    EXPECT_THAT(r.err, HasSubstr(c.err)) << c.keywords;
+  }
+}
+
+TEST_F(SearchTest, NamesTheWebArchivesItCouldNotSearch) {
+  const RunResult r = mws({"search", path("book.mws"), "--full", "上海"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "0\t中国历史\n2\t湖泊\n");
+  EXPECT_EQ(r.err,
+            "mws: entry 4 (归档) not searched: a web archive without a text copy needs a web "
+            "view\n");
+  // Title search reads no text and so skips nothing.
+  EXPECT_EQ(mws({"search", path("book.mws"), "归档"}).err, "");
+}
+
+TEST_F(SearchTest, TheBinaryPrintsTheSystemsMessageWhenNothingIsFound) {
+  const RunResult r = mwsBinary({"search", path("book.mws"), "--full", "北京+火星"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_THAT(r.err, ::testing::EndsWith("needs a web view\n没有找到记录!\n"));
+}
+
+}  // namespace
+}  // namespace mzws::test
