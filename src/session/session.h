@@ -81,6 +81,14 @@ class Session : public QObject {
   void catalogClicksChanged(bool enabled);
   // The software default text format changed; the settings file must be written at once.
   void softwareDefaultsChanged();
+  // The book was locked or unlocked: the editor, the editing panels and commands follow.
+  void lockChanged();
+  // "输入修改密码(&I)" from a menu of a locked book: the modify-password prompt opens.
+  void modifyPasswordRequested();
+  // "添加到书签(&A)": the current entry is bookmarked, and listed at once when fromEditor.
+  void bookmarkRequested(bool fromEditor);
+  // "属性(&S)" or "目录属性": the entry properties dialog opens for the current entry.
+  void entryPropertiesRequested();
 
  private:
   std::unique_ptr<store::WorkFolder> work_;

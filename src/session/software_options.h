@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "store/settings_block.h"
 
 namespace mzws::session {
@@ -15,6 +17,10 @@ struct SoftwareOptions {
   bool plainTextStorage = false;
   // The default text format of new content (laid out as a book's text format record).
   store::TextFormatRecord textFormat = store::TextFormatRecord::defaults();
+  // The icon new catalog entries get: 0 automatic, 1..10 a chosen one (stored as it + 2).
+  int defaultIcon = 0;
+  // The music file last chosen in the entry properties (UTF-8 path), empty when none.
+  std::string lastMusicFile;
 };
 
 }  // namespace mzws::session
