@@ -49,6 +49,7 @@ TEST_F(SearchTest, PrintsPositionsAndTitlesInCatalogOrder) {
       {{"--no-pinyin"}, "hb", "", 1, "找不到记录"},
       {{}, "历史", "0\t中国历史\n", 0, ""},
       {{}, "不存在", "", 1, "找不到记录"},
+      {{"--"}, "-3", "", 1, "找不到记录"},  // a keyword that looks like an option
       // Keywords in any order, letters in either case; the Excel entry is never searched.
       {{"--full"}, "北京+上海", "0\t中国历史\n2\t湖泊\n", 0, "needs a web view"},
       {{"--full"}, "abc", "0\t中国历史\n2\t湖泊\n", 0, ""},
