@@ -5,9 +5,8 @@
 #include "cli/document_export.h"
 #include "cli/failure.h"
 #include "cli/workspace.h"
-#include "store/entry_data.h"
+#include "store/full_text_search.h"
 #include "text/cp936.h"
-#include "text/rtf_plain_text.h"
 
 namespace mzws::cli {
 namespace {
@@ -27,19 +26,6 @@ int findEntry(const store::Catalog& catalog, const std::string& entry) {
   throw Failure(kExitRefused, "no entry \"" + entry + "\" (neither a position nor a title)");
 }
 
-// The entry's searchable text in code page 936: its text copy when it has one, else the
-// document of a rich-text entry converted. Empty for kinds without text.
-std::string searchableText(const store::Book& book, int position) {
-  const store::EntryData data(book, position);
-  const store::CatalogEntry& e = data.entry();
-  if (e.contentSize() <= 0) return {};
-  if (data.hasTextCopy()) return data.textCopy();
-  if (e.kind() != static_cast<std::uint8_t>(store::ContentKind::RichText)) return {};
-  std::string document = data.document();
-  if (e.plainTextMarker() || document.rfind("{\\rtf", 0) != 0) return document;
-  return text::rtf::rtfToPlainText(document);
-}
-
 int runCat(Console& console, const Arguments& args) {
   args.requireCount(2, 2);
   Workspace ws;
@@ -50,7 +36,7 @@ int runCat(Console& console, const Arguments& args) {
   exporter.check(position);
   std::ostream& out = console.out();
   if (args.flag("--text")) {
-    const std::string utf8 = text::cp936ToUtf8(searchableText(ws.book(), position));
+    const std::string utf8 = text::cp936ToUtf8(store::FullTextSearch::searchableText(ws.book(), position));
     out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
     out.flush();
     if (!out) throw Failure(kExitRefused, "cannot write to standard output");
