@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
@@ -13,11 +14,13 @@
 
 #include "app/book_look.h"
 #include "app/book_opener.h"
+#include "app/book_saver.h"
 #include "app/floating_window.h"
 #include "app/password_panel.h"
 #include "app/start_up.h"
 #include "content/content_area.h"
 #include "content/content_engine.h"
+#include "content/rich_text_content.h"
 #include "navigate/catalog_navigator.h"
 #include "navigate/catalog_pane.h"
 #include "platform/rich_text_edit.h"
@@ -42,6 +45,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildCentre() {
   content_ = new content::ContentArea(this);
   engine_ = new content::ContentEngine(session_, *content_, this);
+  richText_ = new content::RichTextContent(session_, *content_, *engine_, this);
   catalog_ = new navigate::CatalogPane(session_, this);
   navigator_ = new navigate::CatalogNavigator(session_, *catalog_, this);
   opener_ = new BookOpener(session_, this);
@@ -120,6 +124,7 @@ void MainWindow::connectControllers() {
   connect(&session_.notices(), &session::DeferredNotice::shown, this, [this] {
     if (!catalog_->isVisible()) close();
   });
+  wireSaving();
 }
 
 bool MainWindow::startUp(const QStringList& arguments) {
@@ -165,6 +170,43 @@ void MainWindow::enableForPanel(bool panelShown) {
   menuBar()->setEnabled(!panelShown);
   toolBar_->setEnabled(!panelShown);
   tabs_->setEnabled(!panelShown);
+}
+
+void MainWindow::wireSaving() {
+  saver_ = new BookSaver(session_, *richText_, *content_, *engine_, *opener_, this);
+  QMenu* file = nullptr;
+  for (QAction* a : menuBar()->actions())
+    if (a->menu() && a->text() == QStringLiteral("文件(&F)")) file = a->menu();
+  QAction* open = nullptr;
+  for (QAction* a : file->actions())
+    if (a->text() == QStringLiteral("打开(&O)")) open = a;
+  // Ctrl+N belongs to "添加新目录(&N)".
+  auto* newBook = new QAction(QStringLiteral("新建(&N)"), this);
+  auto* save = new QAction(QStringLiteral("保存(&S)"), this);
+  save->setShortcut(QKeySequence::Save);
+  auto* saveAs = new QAction(QStringLiteral("另存为(&A)"), this);
+  const QList<QAction*> actions = file->actions();
+  const int at = static_cast<int>(actions.indexOf(open));
+  QAction* afterOpen = at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
+  file->insertAction(open, newBook);
+  file->insertActions(afterOpen, {save, saveAs});
+  connect(newBook, &QAction::triggered, saver_, &BookSaver::newCommand);
+  connect(save, &QAction::triggered, saver_, &BookSaver::saveCommand);
+  connect(saveAs, &QAction::triggered, saver_, &BookSaver::saveAsCommand);
+
+  toolBar_->addSeparator();
+  toolBar_->addAction(QStringLiteral("新建"), saver_, &BookSaver::newCommand);
+  toolBar_->addAction(QStringLiteral("打开"), opener_, &BookOpener::openCommand);
+  toolBar_->addAction(QStringLiteral("保存"), saver_, &BookSaver::saveCommand);
+  toolBar_->addAction(QStringLiteral("另存为"), saver_, &BookSaver::saveAsCommand);
+
+  connect(saver_, &BookSaver::captionChanged, this, &QWidget::setWindowTitle);
+  connect(saver_, &BookSaver::bookSaved, this, [this](const QString& path) {
+    floating_.setToolTip(path);
+    opener_->setFolder(QFileInfo(path).absolutePath());
+  });
+  setCloseCheck([this] { return saver_->settleBeforeClosing(); });
+  opener_->setBeforeOpening([this] { return saver_->settleBeforeOpening(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -15,6 +15,7 @@ class Session;
 namespace mzws::content {
 class ContentArea;
 class ContentEngine;
+class RichTextContent;
 }  // namespace mzws::content
 namespace mzws::navigate {
 class CatalogNavigator;
@@ -24,6 +25,7 @@ class CatalogPane;
 namespace mzws::app {
 
 class BookOpener;
+class BookSaver;
 class FloatingWindow;
 class PasswordPanel;
 class StartUp;
@@ -62,14 +64,17 @@ class MainWindow : public QMainWindow {
   void applyLook(const BookLook& look);
   void enableForPanel(bool panelShown);
   void showAfterStartUp();
+  void wireSaving();
 
   session::Session& session_;
   FloatingWindow& floating_;
   content::ContentArea* content_ = nullptr;
   content::ContentEngine* engine_ = nullptr;
+  content::RichTextContent* richText_ = nullptr;
   navigate::CatalogPane* catalog_ = nullptr;
   navigate::CatalogNavigator* navigator_ = nullptr;
   BookOpener* opener_ = nullptr;
+  BookSaver* saver_ = nullptr;
   StartUp* startUp_ = nullptr;
   PasswordPanel* panel_ = nullptr;
   QTabWidget* tabs_ = nullptr;

@@ -95,7 +95,8 @@ TEST_F(MainWindowTest, PasswordPanelHoldsTheRestOfTheWindow) {
   spec.entries = {{"秘", "文"}};
   spec.openPassword = "pw";
   prompter.answerFile(QString::fromStdString(writeBook("locked.mws", spec).string()));
-  window->menuBar()->actions().first()->menu()->actions().first()->trigger();  // 打开(&O)
+  for (QAction* a : window->menuBar()->actions().first()->menu()->actions())
+    if (a->text() == QStringLiteral("打开(&O)")) a->trigger();
   auto* panel = find<app::PasswordPanel>("passwordPanel");
   ASSERT_TRUE(panel->isVisible());
   EXPECT_FALSE(window->menuBar()->isEnabled());
