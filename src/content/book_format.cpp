@@ -4,7 +4,7 @@
 
 namespace mzws::content {
 
-void BookFormat::rich1ini1(platform::RichTextEdit& editor, const store::TextFormatRecord& r) {
+void BookFormat::rich1ini(platform::RichTextEdit& editor, const store::TextFormatRecord& r) {
   using R = store::TextFormatRecord;
   platform::CharAttributes chars;
   chars.faceName = r.str(R::kFont, 50);
@@ -25,10 +25,14 @@ void BookFormat::rich1ini1(platform::RichTextEdit& editor, const store::TextForm
   para.spaceBefore = r.i32(R::kPara + 12);
   para.spaceAfter = r.i32(R::kPara + 16);
 
-  editor.selectAll();
   editor.setCharAttributes(chars, charFields);
   editor.setParagraphAttributes(
       para, platform::ParagraphAttributes::AllFields & ~platform::ParagraphAttributes::AlignField);
+}
+
+void BookFormat::rich1ini1(platform::RichTextEdit& editor, const store::TextFormatRecord& record) {
+  editor.selectAll();
+  rich1ini(editor, record);
   editor.setSelection(0, 0);
 }
 

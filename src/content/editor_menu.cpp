@@ -1,0 +1,52 @@
+#include "content/editor_menu.h"
+
+namespace mzws::content {
+
+EditorMenu::EditorMenu(QWidget* parent) : QMenu(parent) {
+  setObjectName(QStringLiteral("editorMenu"));
+  setSeparatorsCollapsible(true);
+}
+
+EditorMenu::~EditorMenu() = default;
+
+void EditorMenu::addItem(QAction* action, MenuRule rule) {
+  addAction(action);
+  rules_.emplace_back(action, rule);
+}
+
+bool EditorMenu::shows(MenuRule rule, const MenuState& s) {
+  switch (rule) {
+    case MenuRule::Editing:
+      return s.editing;
+    case MenuRule::EditingWithSelection:
+      return s.editing && s.hasSelection;
+    case MenuRule::Copying:
+    case MenuRule::CuttingPasting:
+      return s.editing || s.copyAllowed;
+    case MenuRule::ModifyPassword:
+      return s.modifyLock;
+    case MenuRule::FontSettings:
+      return s.fontSettings;
+  }
+  return false;
+}
+
+bool EditorMenu::enabled(MenuRule rule, const MenuState& s) {
+  return rule != MenuRule::CuttingPasting || !s.readOnly;
+}
+
+void EditorMenu::update(const MenuState& state) {
+  for (auto& [action, rule] : rules_) {
+    action->setVisible(shows(rule, state));
+    action->setEnabled(enabled(rule, state));
+  }
+}
+
+QStringList EditorMenu::shownItems() const {
+  QStringList out;
+  for (QAction* a : actions())
+    if (a->isVisible() && !a->isSeparator()) out << a->text();
+  return out;
+}
+
+}  // namespace mzws::content

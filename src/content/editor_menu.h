@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMenu>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace mzws::content {
+
+// When an item of the editor's context menu shows.
+enum class MenuRule {
+  Editing,               // the book is not locked and the editor is writable
+  EditingWithSelection,  // as Editing, and text is selected
+  Copying,               // as Editing, or whenever copying is allowed
+  CuttingPasting,        // as Copying, but disabled while the editor is read-only
+  ModifyPassword,        // the book is locked by its modify password in the normal mode
+  FontSettings,          // the book shows the font settings
+};
+
+// What the rules look at, taken when the menu opens.
+struct MenuState {
+  bool editing = false;  // not locked and the editor writable
+  bool hasSelection = false;
+  bool copyAllowed = false;   // neither the book nor the entry forbids copying
+  bool readOnly = false;      // the editor is read-only
+  bool modifyLock = false;    // locked in the normal open mode
+  bool fontSettings = false;  // the book setting "显示字体设置"
+};
+
+// The editor's context menu: each item carries the rule that decides when it shows, so that
+// items of other features join it by rule.
+class EditorMenu : public QMenu {
+  Q_OBJECT
+
+ public:
+  explicit EditorMenu(QWidget* parent = nullptr);
+  ~EditorMenu() override;
+
+  // Adds an item (the menu does not take ownership of the action).
+  void addItem(QAction* action, MenuRule rule);
+  // Shows, hides, enables and disables every item for the state.
+  void update(const MenuState& state);
+  // Whether an item of the rule shows, and whether it is enabled, in a state.
+  static bool shows(MenuRule rule, const MenuState& state);
+  static bool enabled(MenuRule rule, const MenuState& state);
+  // The texts of the items shown now, in menu order.
+  QStringList shownItems() const;
+
+ private:
+  std::vector<std::pair<QAction*, MenuRule>> rules_;
+};
+
+}  // namespace mzws::content
