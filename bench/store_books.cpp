@@ -259,6 +259,8 @@ BENCHMARK(BM_NewBook)
     ->ArgName("threads")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -288,5 +290,10 @@ int main(int argc, char** argv) {
        {"libdeflate alone / verify (throughput)", "BM_LibdeflateItems", "BM_VerifyAll", 0.8, false,
         true},
        {"new on 1 thread / on all cores", "BM_NewBook/threads:1", "BM_NewBook/threads:0",
-        0.6 * cores, false, false}});
+        0.6 * cores, false, false},
+       // How it scales on fewer threads, where a busy machine still has the cores free.
+       {"new on 1 thread / on 4", "BM_NewBook/threads:1", "BM_NewBook/threads:4", 0.6 * 4, false,
+        false},
+       {"new on 1 thread / on 8", "BM_NewBook/threads:1", "BM_NewBook/threads:8", 0.6 * 8, false,
+        false}});
 }
