@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -125,6 +126,7 @@ void MainWindow::connectControllers() {
     if (!catalog_->isVisible()) close();
   });
   wireSaving();
+  wireRichText();
 }
 
 bool MainWindow::startUp(const QStringList& arguments) {
@@ -207,6 +209,79 @@ void MainWindow::wireSaving() {
   });
   setCloseCheck([this] { return saver_->settleBeforeClosing(); });
   opener_->setBeforeOpening([this] { return saver_->settleBeforeOpening(); });
+}
+
+void MainWindow::wireRichText() {
+  using Align = platform::ParagraphAttributes::Align;
+  using Chars = platform::CharAttributes;
+  // The focus sink: a tiny edit box outside the content area that takes the keyboard away
+  // from the editor and the web view.
+  auto* sink = new QLineEdit(this);
+  sink->setObjectName(QStringLiteral("focusSink"));
+  sink->setAccessibleName(QStringLiteral("焦点框"));
+  sink->setFrame(false);
+  sink->setFixedSize(1, 1);
+  statusBar()->addPermanentWidget(sink);
+  richText_->setFocusSink(sink);
+
+  // The formatting tool bar shows with the writable editor.
+  QToolBar* format = addToolBar(QStringLiteral("格式工具栏"));
+  format->setObjectName(QStringLiteral("formatToolBar"));
+  format->setMovable(false);
+  format->addAction(QStringLiteral("粗体"), this, [this] { richText_->flipStyle(Chars::Bold); });
+  format->addAction(QStringLiteral("斜体"), this, [this] { richText_->flipStyle(Chars::Italic); });
+  format->addAction(QStringLiteral("下划线"), this,
+                    [this] { richText_->flipStyle(Chars::Underline); });
+  format->addSeparator();
+  format->addAction(QStringLiteral("左对齐"), this, [this] { richText_->align(Align::Left); });
+  format->addAction(QStringLiteral("居中"), this, [this] { richText_->align(Align::Center); });
+  format->addAction(QStringLiteral("右对齐"), this, [this] { richText_->align(Align::Right); });
+  format->addSeparator();
+  format->addAction(QStringLiteral("字体"), richText_, &content::RichTextContent::fontButton);
+  format->addAction(QStringLiteral("段落"), richText_, &content::RichTextContent::paragraphButton);
+  format->setVisible(richText_->editing());
+  connect(richText_, &content::RichTextContent::editingChanged, format, &QWidget::setVisible);
+
+  // "查找" sits just before the view toggle.
+  auto* find = new QAction(QStringLiteral("查找"), this);
+  find->setObjectName(QStringLiteral("findButton"));
+  for (QAction* a : toolBar_->actions()) {
+    if (toolBar_->widgetForAction(a) == &content_->viewToggle()) {
+      toolBar_->insertAction(a, find);
+      break;
+    }
+  }
+  connect(find, &QAction::triggered, richText_, &content::RichTextContent::find);
+
+  // Commands that live on their shortcuts.
+  auto* editorFind = new QAction(QStringLiteral("查找(&F)"), this);
+  editorFind->setShortcut(QKeySequence::Find);
+  connect(editorFind, &QAction::triggered, richText_, &content::RichTextContent::find);
+  auto* confirm = new QAction(QStringLiteral("确认修改文档(&W)"), this);
+  confirm->setObjectName(QStringLiteral("confirmEdits"));
+  confirm->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  connect(confirm, &QAction::triggered, richText_, &content::RichTextContent::confirmEdits);
+  addActions({editorFind, confirm});
+
+  QMenu* settings = nullptr;
+  QMenu* file = nullptr;
+  for (QAction* a : menuBar()->actions()) {
+    if (a->menu() && a->text() == QStringLiteral("设置(&S)")) settings = a->menu();
+    if (a->menu() && a->text() == QStringLiteral("文件(&F)")) file = a->menu();
+  }
+  if (!settings) settings = menuBar()->addMenu(QStringLiteral("设置(&S)"));
+  QAction* wrap = settings->addAction(QStringLiteral("自动换行"));
+  wrap->setObjectName(QStringLiteral("wordWrap"));
+  wrap->setCheckable(true);
+  connect(settings, &QMenu::aboutToShow, this,
+          [this, wrap] { wrap->setChecked(richText_->wordWrapTicked()); });
+  connect(wrap, &QAction::triggered, this, [this, wrap] {
+    richText_->toggleWordWrap();
+    wrap->setChecked(richText_->wordWrapTicked());
+  });
+  if (file) {
+    connect(file, &QMenu::aboutToShow, richText_, &content::RichTextContent::disarmLinkHover);
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

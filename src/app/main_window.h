@@ -65,6 +65,7 @@ class MainWindow : public QMainWindow {
   void enableForPanel(bool panelShown);
   void showAfterStartUp();
   void wireSaving();
+  void wireRichText();
 
   session::Session& session_;
   FloatingWindow& floating_;

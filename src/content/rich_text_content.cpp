@@ -60,10 +60,7 @@ RichTextContent::RichTextContent(session::Session& session, ContentArea& area,
   connect(&ed, &platform::RichTextEdit::focusEntered, this, [this] {
     if (textShowing()) emit linkHoverChanged(true);
   });
-  connect(&ed, &platform::RichTextEdit::focusLeft, this, [this] {
-    emit linkHoverChanged(false);
-    editor().setMouseCursor(QCursor(Qt::IBeamCursor));
-  });
+  connect(&ed, &platform::RichTextEdit::focusLeft, this, &RichTextContent::disarmLinkHover);
   // The control's own menu gives way to ours, which opens on the right button's release.
   ed.installEventFilter(this);
   ed.viewport()->installEventFilter(this);
@@ -268,6 +265,8 @@ void RichTextContent::paragraphDialog() {
   paragraph_->activateWindow();
 }
 
+ParagraphDialog* RichTextContent::paragraphWindow() const { return paragraph_; }
+
 void RichTextContent::applyParagraph(const ParagraphValues& values) {
   platform::RichTextEdit& ed = editor();
   ed.setParagraphAttributes(values.toAttributes(),
@@ -358,6 +357,8 @@ void RichTextContent::editorFind() {
   find_->activateWindow();
 }
 
+FindDialog* RichTextContent::findWindow() const { return find_; }
+
 bool RichTextContent::findNext(const QString& text) {
   if (finder_->next(editor(), session::Session::toBook(text))) return true;
   session_.prompter().message(QStringLiteral("查找结束!"));
@@ -430,6 +431,11 @@ bool RichTextContent::copyProtected() const {
   const int current = book.currentEntry;
   return book.noCopy == 2 ||
          (current >= 0 && current < book.catalog.size() && book.catalog.entry(current).noCopy());
+}
+
+void RichTextContent::disarmLinkHover() {
+  emit linkHoverChanged(false);
+  editor().setMouseCursor(QCursor(Qt::IBeamCursor));
 }
 
 void RichTextContent::moveFocusToSink() {

@@ -68,7 +68,7 @@ class RichTextContent : public QObject {
   void fontButton();
   void paragraphButton();
   // The paragraph dialog once made (null before its first use).
-  ParagraphDialog* paragraphWindow() const { return paragraph_; }
+  ParagraphDialog* paragraphWindow() const;
 
   // A chosen colour as it may be given to text: the link colours become RGB(0,0,253).
   static QColor textColourFor(const QColor& chosen);
@@ -90,7 +90,7 @@ class RichTextContent : public QObject {
   // One "查找下一个" in the editor; shows "查找结束!" when nothing more is found.
   bool findNext(const QString& text);
   // The find dialog once opened (null before).
-  FindDialog* findWindow() const { return find_; }
+  FindDialog* findWindow() const;
 
   // The editor's context menu; other features add their items by rule.
   EditorMenu& editorMenu() { return *menu_; }
@@ -107,6 +107,9 @@ class RichTextContent : public QObject {
   bool copyProtected() const;
   // The editor is writable in a book not locked against editing.
   bool editing() const;
+
+  // Disarms the link hover and gives the editor its default cursor back (menus opening).
+  void disarmLinkHover();
 
   // The small edit box outside the content area that takes the focus away from the editor.
   void setFocusSink(QWidget* sink) { sink_ = sink; }
