@@ -11,19 +11,25 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/book_look.h"
 #include "app/book_opener.h"
 #include "app/book_saver.h"
 #include "app/floating_window.h"
+#include "app/modify_unlock.h"
+#include "app/password_changer.h"
 #include "app/password_panel.h"
 #include "app/start_up.h"
 #include "content/content_area.h"
 #include "content/content_engine.h"
 #include "content/rich_text_content.h"
+#include "navigate/bookmark_tab.h"
+#include "navigate/bookmarks.h"
 #include "navigate/catalog_navigator.h"
 #include "navigate/catalog_pane.h"
+#include "navigate/entry_properties.h"
 #include "platform/rich_text_edit.h"
 #include "session/deferred_notice.h"
 #include "session/session.h"
@@ -127,6 +133,8 @@ void MainWindow::connectControllers() {
   });
   wireSaving();
   wireRichText();
+  wireProtection();
+  wireBookmarks();
 }
 
 bool MainWindow::startUp(const QStringList& arguments) {
@@ -209,6 +217,62 @@ void MainWindow::wireSaving() {
   });
   setCloseCheck([this] { return saver_->settleBeforeClosing(); });
   opener_->setBeforeOpening([this] { return saver_->settleBeforeOpening(); });
+}
+
+void MainWindow::wireProtection() {
+  // The modify prompt is a second copy of the password form, in the same place.
+  auto* modifyPanel = new PasswordPanel(this);
+  modifyPanel->setObjectName(QStringLiteral("modifyPasswordPanel"));
+  modifyPanel->hide();
+  if (auto* column = qobject_cast<QVBoxLayout*>(panel_->parentWidget()->layout()))
+    column->insertWidget(column->indexOf(panel_) + 1, modifyPanel);
+  modifyUnlock_ = new ModifyUnlock(session_, *modifyPanel, this);
+  modifyUnlock_->setTitleSource([this] { return opener_->title(); });
+  modifyUnlock_->watchCatalog(catalog_->tree()->viewport());
+  passwordChanger_ = new PasswordChanger(session_, *modifyUnlock_, this, this);
+  connect(modifyUnlock_, &ModifyUnlock::panelShown, this, &MainWindow::enableForPanel);
+  connect(modifyUnlock_, &ModifyUnlock::unlocked, this, [this] {
+    if (tabs_->currentWidget() == catalog_) content_->textPane().setReadOnly(false);
+    floating_.show();
+  });
+
+  QMenu* passwords = menuBar()->addMenu(QStringLiteral("密码修改(&M)"));
+  passwords->addAction(QStringLiteral("打开文件密码(&O)"), passwordChanger_,
+                       &PasswordChanger::changeOpenPassword);
+  passwords->addAction(QStringLiteral("修改文档密码(&M)"), passwordChanger_,
+                       &PasswordChanger::changeModifyPassword);
+  QMenu* settings = nullptr;
+  for (QAction* a : menuBar()->actions())
+    if (a->menu() && a->text() == QStringLiteral("设置(&S)")) settings = a->menu();
+  if (!settings) settings = menuBar()->addMenu(QStringLiteral("设置(&S)"));
+  // Both ask for the modify password of a locked book first; the dialogs come later.
+  settings->addAction(QStringLiteral("文书设置(&L)"), modifyUnlock_, &ModifyUnlock::openSettings);
+  settings->addAction(QStringLiteral("软件设置(&S)"), modifyUnlock_, &ModifyUnlock::openSettings);
+}
+
+void MainWindow::wireBookmarks() {
+  // Marks an author or reader puts on entries: bookmarks and the entry properties.
+  bookmarks_ = new navigate::Bookmarks(session_, this);
+  auto* bookmarkTab = new navigate::BookmarkTab(*bookmarks_, tabs_);
+  tabs_->addTab(bookmarkTab, QStringLiteral("书签"));
+  connect(tabs_, &QTabWidget::currentChanged, this, [this, bookmarkTab](int index) {
+    if (tabs_->widget(index) != bookmarkTab) return;
+    bookmarks_->refresh();
+    content_->textPane().setReadOnly(true);
+  });
+  // "SQ" shows only when the tool bar is set to show it.
+  QAction* bookmark =
+      toolBar_->addAction(QStringLiteral("SQ"), bookmarks_, &navigate::Bookmarks::addFromEditor);
+  bookmark->setObjectName(QStringLiteral("bookmarkButton"));
+  bookmark->setToolTip(QStringLiteral("添加到书签"));
+  bookmark->setVisible(false);
+  saver_->setBookmarkKeeper([this] { bookmarks_->keepSideFile(); });
+
+  entryProperties_ = new navigate::EntryProperties(session_, this, this);
+  connect(entryProperties_, &navigate::EntryProperties::panelShown, this,
+          [this](bool shown) { centralWidget()->setEnabled(!shown); });
+  connect(entryProperties_, &navigate::EntryProperties::iconChanged, this,
+          [this] { catalog_->tree()->viewport()->update(); });
 }
 
 void MainWindow::wireRichText() {

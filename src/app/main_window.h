@@ -20,12 +20,16 @@ class RichTextContent;
 namespace mzws::navigate {
 class CatalogNavigator;
 class CatalogPane;
+class Bookmarks;
+class EntryProperties;
 }  // namespace mzws::navigate
 
 namespace mzws::app {
 
 class BookOpener;
 class BookSaver;
+class ModifyUnlock;
+class PasswordChanger;
 class FloatingWindow;
 class PasswordPanel;
 class StartUp;
@@ -66,6 +70,8 @@ class MainWindow : public QMainWindow {
   void showAfterStartUp();
   void wireSaving();
   void wireRichText();
+  void wireProtection();
+  void wireBookmarks();
 
   session::Session& session_;
   FloatingWindow& floating_;
@@ -76,6 +82,10 @@ class MainWindow : public QMainWindow {
   navigate::CatalogNavigator* navigator_ = nullptr;
   BookOpener* opener_ = nullptr;
   BookSaver* saver_ = nullptr;
+  ModifyUnlock* modifyUnlock_ = nullptr;
+  PasswordChanger* passwordChanger_ = nullptr;
+  navigate::Bookmarks* bookmarks_ = nullptr;
+  navigate::EntryProperties* entryProperties_ = nullptr;
   StartUp* startUp_ = nullptr;
   PasswordPanel* panel_ = nullptr;
   QTabWidget* tabs_ = nullptr;
