@@ -56,6 +56,8 @@ void Book::reset() {
   webBackground = {};
   startupLinks.clear();
   backgroundFileSetOffset = backgroundFileSetSize = 0;
+  upgradeFilesMerged = 0;
+  upgradeCaption.reset();
   work_->resetStores();
 }
 
@@ -92,12 +94,18 @@ ItemPlace Book::linkPlace(const CatalogEntry& e) const {
   return placeIn(*this, e.contentStore(), Store::Link, e.linkOffset());
 }
 
+// Music and properties not yet in the work folder lie in the file that holds the entry's
+// content: the book file, or for an entry merged from another source, that source.
+static std::uint8_t fileStore(const CatalogEntry& e) {
+  return e.contentStore() >= 2 ? e.contentStore() : 0;
+}
+
 ItemPlace Book::musicPlace(const CatalogEntry& e) const {
-  return placeIn(*this, e.musicInWorkFolder() ? 1 : 0, Store::Music, e.musicOffset());
+  return placeIn(*this, e.musicInWorkFolder() ? 1 : fileStore(e), Store::Music, e.musicOffset());
 }
 
 ItemPlace Book::propsPlace(const CatalogEntry& e) const {
-  return placeIn(*this, e.propsStore() ? 1 : 0, Store::Props, e.propsOffset());
+  return placeIn(*this, e.propsStore() ? 1 : fileStore(e), Store::Props, e.propsOffset());
 }
 
 std::int32_t Book::appendToStore(Store store, std::string_view bytes) {

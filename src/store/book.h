@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,10 @@ class Book {
   std::int64_t backgroundFileSetOffset = 0, backgroundFileSetSize = 0;
   // Browse-mode background line file ("mwsinid"); the writer appends its file set when set.
   std::filesystem::path backgroundLineFile;
+  // Upgrade files merged when the book was opened (sources in otherSources), and the caption
+  // text (S0) of the last of them that carries one.
+  int upgradeFilesMerged = 0;
+  std::optional<std::string> upgradeCaption;
 
  private:
   WorkFolder* work_;

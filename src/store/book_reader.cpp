@@ -6,6 +6,7 @@
 #include "store/file_io.h"
 #include "store/packing.h"
 #include "store/passwords.h"
+#include "store/upgrade_files.h"
 #include "text/cp936.h"
 #include "text/version.h"
 
@@ -88,6 +89,7 @@ std::string readCatalogText(const InFile& file, std::int64_t at, std::int32_t si
 CheckedBook BookReader::openmwsfile(const BookSource& source, const OpenOptions& options) {
   CheckedBook checked;
   checked.source = source;
+  checked.mergeUpgrades = options.mergeUpgrades;
   InFile file;
   atStage(1, [&] { file = InFile(source.file); });
   const std::int64_t base = source.base;
@@ -295,6 +297,11 @@ void BookReader::open1mwsfile(Book& book, const CheckedBook& checked) {
     if (src.fromExecutable) {
       book.bookPath.clear();
       book.state = 3;
+      // Upgrade files lie beside the executable; a bad one is skipped, never fails the book.
+      if (checked.mergeUpgrades) {
+        const std::filesystem::path folder = src.file.parent_path();
+        UpgradeFiles::merge(book, folder.empty() ? std::filesystem::path(".") : folder);
+      }
     }
     book.currentEntry = 0;
   } catch (const Error& e) {

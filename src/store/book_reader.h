@@ -12,6 +12,8 @@ namespace mzws::store {
 struct OpenOptions {
   bool skipChecks = false;       // the help book skips the checksum and marker checks
   bool writeVersionStamp = true; // write the "2.2" stamp of very old books back into the file
+  // An executable book in the read-only or browse mode takes in the upgrade files beside it.
+  bool mergeUpgrades = true;
 };
 
 // What the first stage found: the header (version-stamped), the open password and the notice.
@@ -20,6 +22,7 @@ struct CheckedBook {
   HeaderRecord header;
   std::string openPassword;
   std::string notice;  // password-prompt notice, unscrambled rich text
+  bool mergeUpgrades = true;  // from the options, for the second stage
 };
 
 // Reads book files into the open book.
@@ -31,7 +34,8 @@ class BookReader {
 
   // Reads the whole book (records, catalog, settings, book-level items) into book, which is
   // reset first. On failure the part read stays loaded, book.dataError is set and an error
-  // with the stage reached (from 50 up) is thrown.
+  // with the stage reached (from 50 up) is thrown. Upgrade files beside an executable book are
+  // merged last (see UpgradeFiles::merge).
   static void open1mwsfile(Book& book, const CheckedBook& checked);
 
   // Both stages for callers that already know the open password (empty = none). Throws

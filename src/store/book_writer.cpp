@@ -89,14 +89,23 @@ void BookWriter::stage() {
   for (int s = 0; s < 4; ++s)
     if (stores[s].position() != book_.storeEnds[static_cast<std::size_t>(s)])
       throw Error(ErrorKind::Io, 0, {}, "a store file of the work folder changed under the book");
-  auto append = [&](Store s, std::int64_t from, std::int64_t n, bool zeroLead) -> std::int32_t {
+  // Music and properties of entries merged from other sources lie in those files.
+  std::vector<InFile> others;
+  auto fileOf = [&](const ItemPlace& at) -> const InFile& {
+    if (at.file == book_.sourcePath) return source;
+    for (const InFile& f : others)
+      if (f.path() == at.file) return f;
+    return others.emplace_back(at.file);
+  };
+  auto append = [&](Store s, const ItemPlace& at, std::int64_t n, bool zeroLead) -> std::int32_t {
     OutFile& out = stores[static_cast<int>(s)];
     const std::int64_t pos = out.position();
+    const InFile& from = fileOf(at);
     if (zeroLead) {
       out.write(lead());
-      out.copyFrom(source, from + 4, n - 4);
+      out.copyFrom(from, at.offset + 4, n - 4);
     } else {
-      out.copyFrom(source, from, n);
+      out.copyFrom(from, at.offset, n);
     }
     if (out.position() > 0x7FFFFFFF) throw Error(ErrorKind::Refused, 0, {}, "store file would pass 2 GiB");
     book_.storeEnds[static_cast<std::size_t>(s)] = out.position();
@@ -105,20 +114,18 @@ void BookWriter::stage() {
   for (int p = 0; p < book_.catalog.size(); ++p) {
     CatalogEntry& e = book_.catalog.entry(p);
     if (e.musicSize() > 0 && !e.musicInWorkFolder()) {
-      const ItemPlace at = book_.musicPlace(e);
-      e.setMusicOffset(append(Store::Music, at.offset, e.musicSize(), false));
+      e.setMusicOffset(append(Store::Music, book_.musicPlace(e), e.musicSize(), false));
       e.setMusicStoreWrap(static_cast<std::uint8_t>((e.musicStoreWrap() / 10) * 10 + 1));
     }
     if (e.propsSize() > 0 && e.propsStore() == 0) {
-      const ItemPlace at = book_.propsPlace(e);
-      e.setPropsOffset(append(Store::Props, at.offset, 4 + std::int64_t{e.propsSize()}, true));
+      e.setPropsOffset(append(Store::Props, book_.propsPlace(e), 4 + std::int64_t{e.propsSize()}, true));
       e.setPropsStore(1);
     }
     if (e.contentSize() > 0 && e.contentStore() == 0) {
       const ItemPlace at = book_.contentPlace(e);
       const ItemPlace linkAt = book_.linkPlace(e);
-      e.setContentOffset(append(Store::Content, at.offset, e.contentItemSize(), false));
-      if (e.hasLinkItem()) e.setLinkOffset(append(Store::Link, linkAt.offset, 4 + std::int64_t{e.linkSize()}, false));
+      e.setContentOffset(append(Store::Content, at, e.contentItemSize(), false));
+      if (e.hasLinkItem()) e.setLinkOffset(append(Store::Link, linkAt, 4 + std::int64_t{e.linkSize()}, false));
       e.setContentStore(1);
     }
     if (e.kind() != 0 && e.linkSize() != 0) e.setLinkSize(0);
@@ -236,7 +243,8 @@ void BookWriter::write(const Job& job, const fs::path& target) {
     };
     const bool lockedMode = b.openMode != OpenMode::Normal;
     s.setI32(SettingsBlock::kCoverSize,
-             job.mode == SaveMode::Executable && s.u8(SettingsBlock::kCoverKind) != 0 && b.cover.present
+             (job.mode == SaveMode::Executable || (keepCover_ && job.mode != SaveMode::Upgrade)) &&
+                     s.u8(SettingsBlock::kCoverKind) != 0 && b.cover.present
                  ? packed(b.cover.bytes)
                  : 0);
     s.setI32(SettingsBlock::kAnnotationSize, b.annotations.empty() ? 0 : packed(b.annotations));

@@ -41,6 +41,10 @@ class BookWriter {
   // Copies every item still in the book's source file into the work folder.
   void stage();
 
+  // Also writes the cover in save and save-as, for a book published in a later run (the
+  // command line); off by default, when only publishing writes it.
+  void keepCover(bool on) { keepCover_ = on; }
+
   // The temporary file beside target that the writer fills before replacing target.
   static std::filesystem::path partPath(const std::filesystem::path& target);
 
@@ -51,6 +55,7 @@ class BookWriter {
   Book& book_;
   Random& random_;
   int stage_ = 20;
+  bool keepCover_ = false;
 };
 
 // True when the file exists and may not be written.

@@ -1,0 +1,358 @@
+#include "store/book_settings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "store/book_codes.h"
+#include "store/constants.h"
+#include "store/error.h"
+#include "store/passwords.h"
+#include "text/bytes.h"
+#include "text/cp936.h"
+#include "text/rtf_plain_text.h"
+
+namespace mzws::store {
+namespace {
+
+constexpr std::string_view kEndMark = "!end!";
+constexpr std::size_t kCaptionRoom = 128;
+constexpr int kDefaultScrollSpeed = 25;
+constexpr int kMaxScrollSpeed = 200;
+constexpr int kSpeedStep = 7;
+constexpr std::size_t kUpgradePasswordChars = 15;
+
+[[noreturn]] void refuse(const std::string& utf8) {
+  throw Error(ErrorKind::Refused, 0, text::cp936(utf8), utf8);
+}
+
+// The longest prefix of at most n bytes that ends on a character boundary.
+std::string_view cutOnCharacter(std::string_view s, std::size_t n) {
+  if (s.size() <= n) return s;
+  std::size_t end = 0;
+  while (end < s.size()) {
+    const std::size_t len = text::cp936CharLen(s, end);
+    if (end + len > n) break;
+    end += len;
+  }
+  return s.substr(0, end);
+}
+
+std::size_t characterCount(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); i += text::cp936CharLen(s, i)) ++n;
+  return n;
+}
+
+bool isRtf(std::string_view bytes) { return bytes.substr(0, 5) == "{\\rtf"; }
+
+std::optional<int> wholeNumber(std::string_view s) {
+  s = text::trim(s);
+  int v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+const std::vector<HiddenCommandBox>& hiddenCommandBoxes() {
+  using H = HiddenCommand;
+  static const std::vector<HiddenCommandBox> boxes = {
+      {"文件", H::File, true},
+      {"生成可执行文件", H::MakeExecutable, true},
+      {"密码修改", H::ChangePassword, true},
+      {"设置", H::Settings, true},
+      {"打印", H::Print, true},
+      {"帮助", H::Help, true},
+      {"软件信息", H::SoftwareInfo, true},
+      {"文书助手", H::Assistant, true},
+      {"新建", H::New, true},
+      {"打开", H::Open, true},
+      {"保存", H::Save, true},
+      {"另存为", H::SaveAs, true},
+      {"导成文本文件", H::MergeImport, false},
+      {"添加墨舟文件", H::ExportText, true},
+      {"重新打开", H::Reopen, true},
+      {"注释", H::Annotations, true},
+      {"读书笔记(BJ按纽)", H::ReadingNotes, true},
+      {"上一页", H::PreviousPage, true},
+      {"下一页", H::NextPage, true},
+  };
+  return boxes;
+}
+
+BookSettings::BookSettings(Book& book, Random& random) : book_(book), random_(random) {}
+
+void BookSettings::setFlag(std::size_t at, bool on) {
+  book_.settings.setU8(at, on ? 1 : 0);
+  book_.markChanged();
+}
+
+void BookSettings::setOpenMode(OpenMode mode) {
+  book_.openMode = mode;
+  book_.markChanged();
+}
+
+std::string BookSettings::caption() const {
+  const std::string all = book_.settings.caption();
+  return all.substr(0, all.find(kEndMark));
+}
+
+std::string BookSettings::noticeLine() const {
+  const std::string all = book_.settings.caption();
+  const auto at = all.find(kEndMark);
+  return at == std::string::npos ? std::string() : all.substr(at + kEndMark.size());
+}
+
+void BookSettings::setCaptionAndNotice(std::string_view caption, std::string_view notice) {
+  std::string all(caption);
+  if (!notice.empty()) {
+    all += kEndMark;
+    all += notice;
+  }
+  book_.settings.setStr(SettingsBlock::kCaption, kCaptionRoom, cutOnCharacter(all, kCaptionRoom));
+  book_.markChanged();
+}
+
+bool BookSettings::floatingWindow() const {
+  return book_.header.u8(HeaderRecord::kFloatingWindow) == 1;
+}
+
+void BookSettings::setFloatingWindow(bool on) {
+  book_.header.setU8(HeaderRecord::kFloatingWindow, on ? 1 : 0);
+  book_.markChanged();
+}
+
+bool BookSettings::fontCommand() const {
+  return book_.settings.u8(SettingsBlock::kShowFontBrowse) == 1;
+}
+void BookSettings::setFontCommand(bool on) { setFlag(SettingsBlock::kShowFontBrowse, on); }
+
+bool BookSettings::hideToolbar() const {
+  return book_.settings.u8(SettingsBlock::kHideToolbar) == 1;
+}
+void BookSettings::setHideToolbar(bool on) { setFlag(SettingsBlock::kHideToolbar, on); }
+
+bool BookSettings::hideSettingsButton() const {
+  return book_.settings.u8(SettingsBlock::kHideFontButton) == 1;
+}
+void BookSettings::setHideSettingsButton(bool on) { setFlag(SettingsBlock::kHideFontButton, on); }
+
+bool BookSettings::packedSite() const { return book_.settings.u8(SettingsBlock::kPackedSite) == 1; }
+void BookSettings::setPackedSite(bool on) { setFlag(SettingsBlock::kPackedSite, on); }
+
+void BookSettings::setCopyDenied(bool denied) {
+  book_.noCopy = denied ? 2 : 1;
+  book_.markChanged();
+}
+
+bool BookSettings::hidden(HiddenCommand command) const {
+  const int i = static_cast<int>(command);
+  if (i < kHiddenFlagCount) return hiddenFlag(book_.settings, i);
+  const std::size_t at =
+      command == HiddenCommand::PreviousPage ? SettingsBlock::kHidePrev : SettingsBlock::kHideNext;
+  return book_.settings.u8(at) == 1;
+}
+
+std::set<HiddenCommand> BookSettings::hiddenCommands() const {
+  std::set<HiddenCommand> set;
+  for (int i = 0; i < kHiddenCommandCount; ++i)
+    if (hidden(static_cast<HiddenCommand>(i))) set.insert(static_cast<HiddenCommand>(i));
+  return set;
+}
+
+void BookSettings::setHiddenCommands(const std::set<HiddenCommand>& commands) {
+  SettingsBlock& s = book_.settings;
+  s.setU8(SettingsBlock::kFlagBase, random_.byte());
+  for (int i = 0; i < kHiddenFlagCount; ++i)
+    setHiddenFlag(s, i, commands.count(static_cast<HiddenCommand>(i)) > 0);
+  s.setU8(SettingsBlock::kHidePrev, commands.count(HiddenCommand::PreviousPage) ? 1 : 0);
+  s.setU8(SettingsBlock::kHideNext, commands.count(HiddenCommand::NextPage) ? 1 : 0);
+  book_.markChanged();
+}
+
+CoverKind BookSettings::coverKind() const {
+  const std::uint8_t k = book_.settings.u8(SettingsBlock::kCoverKind);
+  return k == 1 ? CoverKind::Picture : k == 2 ? CoverKind::Text : CoverKind::None;
+}
+
+std::string BookSettings::coverText() const {
+  if (coverKind() != CoverKind::Text || !book_.cover.present) return {};
+  const std::string& bytes = book_.cover.bytes;
+  return isRtf(bytes) ? text::rtf::rtfToPlainText(bytes) : bytes;
+}
+
+void BookSettings::setNoCover() {
+  book_.cover = {};
+  book_.settings.setU8(SettingsBlock::kCoverKind, 0);
+  book_.markChanged();
+}
+
+void BookSettings::setCoverPicture(std::string bytes) {
+  // A bitmap file: "BM" and a file header whose size field fits the bytes.
+  if (bytes.size() < 26 || bytes.compare(0, 2, "BM") != 0) refuse("封面图片要是BMP图片!");
+  book_.cover = {true, std::move(bytes)};
+  book_.settings.setU8(SettingsBlock::kCoverKind, 1);
+  book_.markChanged();
+}
+
+void BookSettings::setCoverText(std::string_view textBytes) {
+  if (text::trim(textBytes).empty()) return setNoCover();
+  setCoverRichText(plainTextToRtf(textBytes));
+}
+
+void BookSettings::setCoverRichText(std::string rtf) {
+  const std::string plain = isRtf(rtf) ? text::rtf::rtfToPlainText(rtf) : rtf;
+  if (text::trim(plain).empty()) return setNoCover();
+  book_.cover = {true, std::move(rtf)};
+  book_.settings.setU8(SettingsBlock::kCoverKind, 2);
+  book_.markChanged();
+}
+
+int BookSettings::coverClickDelay() const {
+  return book_.settings.i32(SettingsBlock::kCoverClickDelay);
+}
+
+int BookSettings::coverCloseDelay() const {
+  return book_.settings.i32(SettingsBlock::kCoverCloseDelay);
+}
+
+void BookSettings::setCoverDelays(int clickDelay, int closeDelay) {
+  book_.settings.setI32(SettingsBlock::kCoverClickDelay, clickDelay);
+  book_.settings.setI32(SettingsBlock::kCoverCloseDelay, closeDelay);
+  book_.markChanged();
+}
+
+int BookSettings::delayFromText(std::string_view textBytes, int fallback) {
+  return wholeNumber(textBytes).value_or(fallback);
+}
+
+int BookSettings::skin() const { return book_.header.skin(); }
+
+void BookSettings::setSkin(int skin) {
+  if (skin < 0 || skin > 3) throw Error(ErrorKind::Usage, 0, {}, "skin must be 0 to 3");
+  book_.header.setU8(HeaderRecord::kSkin, static_cast<std::uint8_t>(skin));
+  book_.markChanged();
+}
+
+bool BookSettings::doubleClickScrolling() const {
+  return book_.settings.u8(SettingsBlock::kNoAutoScroll) == 0;
+}
+
+void BookSettings::setDoubleClickScrolling(bool on) { setFlag(SettingsBlock::kNoAutoScroll, !on); }
+
+int BookSettings::scrollSpeed() const { return book_.settings.u8(SettingsBlock::kScrollSpeed); }
+
+void BookSettings::setScrollSpeed(int speed) {
+  speed = std::clamp(speed, 0, kMaxScrollSpeed);
+  book_.settings.setU8(SettingsBlock::kScrollSpeed, static_cast<std::uint8_t>(speed));
+  book_.markChanged();
+}
+
+int BookSettings::scrollSpeedShown() const {
+  const int v = scrollSpeed();
+  return v == 0 ? kDefaultScrollSpeed : std::min(v, kMaxScrollSpeed);
+}
+
+int BookSettings::scrollSpeedFromText(std::string_view textBytes) {
+  const auto v = wholeNumber(textBytes);
+  if (!v || *v < 0) return kDefaultScrollSpeed;
+  return std::min(*v, kMaxScrollSpeed);
+}
+
+int BookSettings::fasterSpeed(int speed) {
+  if (speed <= 0) speed = kDefaultScrollSpeed;
+  return std::max(1, speed - kSpeedStep);
+}
+
+int BookSettings::slowerSpeed(int speed) {
+  if (speed <= 0) speed = kDefaultScrollSpeed;
+  return std::min(kMaxScrollSpeed, speed + kSpeedStep);
+}
+
+void BookSettings::setStartupLinks(std::string_view links) {
+  if (links.size() > static_cast<std::size_t>(kMaxStartupLinkText))
+    refuse("链接网址不能超过2000个字节!");
+  book_.startupLinks = std::string(links);
+  book_.markChanged();
+}
+
+bool BookSettings::linksOnOpen() const {
+  return book_.settings.u8(SettingsBlock::kStartupLinksOn) == 1;
+}
+void BookSettings::setLinksOnOpen(bool on) { setFlag(SettingsBlock::kStartupLinksOn, on); }
+
+bool BookSettings::musicOn() const { return book_.settings.u8(SettingsBlock::kMusicOn) == 1; }
+void BookSettings::setMusicOn(bool on) { setFlag(SettingsBlock::kMusicOn, on); }
+
+void BookSettings::setUpgradePassword(std::string_view password) {
+  if (password.empty()) return;
+  if (characterCount(password) > kUpgradePasswordChars || password.size() > kUpgradePasswordMax)
+    refuse("升级密码最多15个字符!");
+  book_.upgradePasswordText = std::string(password);
+  book_.markChanged();
+}
+
+void BookSettings::clearUpgradePassword() {
+  book_.upgradePasswordText.clear();
+  book_.markChanged();
+}
+
+void BookSettings::setPromptNotice(std::string rtf) {
+  book_.notice = std::move(rtf);
+  book_.markChanged();
+}
+
+void BookSettings::setBanner(std::string bmp) {
+  book_.banner = {true, std::move(bmp)};
+  book_.markChanged();
+}
+
+void BookSettings::clearBanner() {
+  book_.banner = {};
+  book_.markChanged();
+}
+
+void BookSettings::setWebBackground(std::string bytes, int type) {
+  if (type < 1 || type > 3) throw Error(ErrorKind::Usage, 0, {}, "picture type must be 1 to 3");
+  book_.webBackground = {true, std::move(bytes)};
+  book_.settings.setU8(SettingsBlock::kWebBackType, static_cast<std::uint8_t>(type));
+  book_.markChanged();
+}
+
+void BookSettings::clearWebBackground() {
+  book_.webBackground = {};
+  book_.settings.setU8(SettingsBlock::kWebBackType, 0);
+  book_.markChanged();
+}
+
+std::string plainTextToRtf(std::string_view textBytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  // "宋体" in code page 936.
+  std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 "
+      "\\'cb\\'ce\\'cc\\'e5;}}\r\n\\f0\\fs22 ";
+  for (std::size_t i = 0; i < textBytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(textBytes[i]);
+    if (c == '\r' && i + 1 < textBytes.size() && textBytes[i + 1] == '\n') continue;
+    if (c == '\r' || c == '\n') {
+      rtf += "\\par\r\n";
+    } else if (c == '\t') {
+      rtf += "\\tab ";
+    } else if (c == '\\' || c == '{' || c == '}') {
+      rtf += '\\';
+      rtf += static_cast<char>(c);
+    } else if (c >= 0x80 || c < 0x20) {
+      rtf += "\\'";
+      rtf += kHex[c >> 4];
+      rtf += kHex[c & 15];
+    } else {
+      rtf += static_cast<char>(c);
+    }
+  }
+  rtf += "\\par\r\n}";
+  return rtf;
+}
+
+}  // namespace mzws::store

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/book.h"
+#include "store/random.h"
+
+namespace mzws::store {
+
+// The commands a book can hide, one per check box of "文书不显示的菜单设置". The first 17 are
+// the hidden-command flags by their index; the last two are plain bytes (S355, S356).
+enum class HiddenCommand : int {
+  File = 0,
+  MakeExecutable,
+  ChangePassword,
+  Settings,
+  Print,
+  Help,
+  SoftwareInfo,
+  Assistant,
+  New,
+  Open,
+  Save,
+  SaveAs,
+  MergeImport,
+  ExportText,
+  Reopen,
+  ReadingNotes,
+  Annotations,
+  PreviousPage,
+  NextPage,
+};
+inline constexpr int kHiddenCommandCount = 19;
+
+// One check box of the group: its caption (UTF-8, as the dialog shows it), the command it
+// hides, and whether the dialog shows it at all.
+struct HiddenCommandBox {
+  const char* caption;
+  HiddenCommand command;
+  bool visible;
+};
+
+// The check boxes in the dialog's order. "添加墨舟文件" hides "导成文本文件(&D)", and the
+// invisible box "导成文本文件" hides "合并导入文件(&T)", as the dialog has always stored them.
+const std::vector<HiddenCommandBox>& hiddenCommandBoxes();
+
+// The cover of a published book (S340).
+enum class CoverKind : std::uint8_t { None = 0, Picture = 1, Text = 2 };
+
+// The author's settings of one book (header and settings block), read and written by name.
+// Every setter marks the book changed; texts are code page 936.
+class BookSettings {
+ public:
+  explicit BookSettings(Book& book, Random& random = Random::shared());
+
+  // Open mode: encoded by "另存为" and publishing (a plain save always encodes normal).
+  OpenMode openMode() const { return book_.openMode; }
+  void setOpenMode(OpenMode mode);
+
+  // Window caption and bottom notice line, stored together as caption + "!end!" + notice.
+  std::string caption() const;
+  std::string noticeLine() const;
+  // Stores both, the separator only when there is a notice, cut to 128 bytes on a character
+  // boundary.
+  void setCaptionAndNotice(std::string_view caption, std::string_view notice);
+  void setCaption(std::string_view caption) { setCaptionAndNotice(caption, noticeLine()); }
+  void setNoticeLine(std::string_view notice) { setCaptionAndNotice(caption(), notice); }
+
+  // "显示悬浮窗" (H218), "显示字体设置" (S354), "不显示图标栏" (S364), "不显示设置选项"
+  // (S372), "文件为多链接打包" (S373).
+  bool floatingWindow() const;
+  void setFloatingWindow(bool on);
+  bool fontCommand() const;
+  void setFontCommand(bool on);
+  bool hideToolbar() const;
+  void setHideToolbar(bool on);
+  bool hideSettingsButton() const;
+  void setHideSettingsButton(bool on);
+  bool packedSite() const;
+  void setPackedSite(bool on);
+
+  // Book-wide no-copy (applies while the book is not editable).
+  bool copyDenied() const { return book_.noCopy == 2; }
+  void setCopyDenied(bool denied);
+
+  // Hidden commands.
+  bool hidden(HiddenCommand command) const;
+  std::set<HiddenCommand> hiddenCommands() const;
+  // Hides exactly these, with a new random base byte for the flags.
+  void setHiddenCommands(const std::set<HiddenCommand>& commands);
+
+  // Cover: kind, content and the two delays in seconds (click-through S224, close S228).
+  CoverKind coverKind() const;
+  // The picture (a bitmap) or the rich text of the cover; empty when none is held.
+  const std::string& coverBytes() const { return book_.cover.bytes; }
+  // The cover text as plain text (rich text read back), empty for other covers.
+  std::string coverText() const;
+  void setNoCover();
+  // A bitmap cover. Throws Refused unless the bytes are a BMP file.
+  void setCoverPicture(std::string bytes);
+  // A text cover, stored as rich text; a text that is blank after trimming gives no cover.
+  void setCoverText(std::string_view text);
+  // A rich-text cover as the dialog's editor saves it; blank text gives no cover.
+  void setCoverRichText(std::string rtf);
+  int coverClickDelay() const;
+  int coverCloseDelay() const;
+  void setCoverDelays(int clickDelay, int closeDelay);
+  // The delays as the dialog reads its fields: a non-number gives 1 and 3.
+  static int delayFromText(std::string_view text, int fallback);
+
+  // Skin 0 (none) to 3 (H219).
+  int skin() const;
+  void setSkin(int skin);
+
+  // Double-click scrolling of web pages (S357 0 = on) and its speed (S358, at most 200).
+  bool doubleClickScrolling() const;
+  void setDoubleClickScrolling(bool on);
+  int scrollSpeed() const;
+  // Values above 200 become 200.
+  void setScrollSpeed(int speed);
+  // What the dialog shows: 0 shows 25, above 200 shows 200.
+  int scrollSpeedShown() const;
+  // The dialog's field: not a number gives 25, above 200 gives 200.
+  static int scrollSpeedFromText(std::string_view text);
+  // "更快" and "变慢" of the settings button's menu (0 counts as 25; never below 1).
+  static int fasterSpeed(int speed);
+  static int slowerSpeed(int speed);
+
+  // Start-up links (addresses joined by ";;;", at most 2000 bytes) and whether they open when
+  // the book opens (S352).
+  const std::string& startupLinks() const { return book_.startupLinks; }
+  // Throws Refused for more than 2000 bytes.
+  void setStartupLinks(std::string_view links);
+  bool linksOnOpen() const;
+  void setLinksOnOpen(bool on);
+
+  // Background music switched on when the book opens (S304).
+  bool musicOn() const;
+  void setMusicOn(bool on);
+
+  // Upgrade password (S305). An empty password leaves the stored one as it is, as the
+  // dialog does; clearUpgradePassword removes it. Throws Refused past 15 characters or the
+  // slot's 17 bytes.
+  const std::string& upgradePassword() const { return book_.upgradePasswordText; }
+  void setUpgradePassword(std::string_view password);
+  void clearUpgradePassword();
+
+  // The password-prompt notice (rich text); empty removes it.
+  const std::string& promptNotice() const { return book_.notice; }
+  void setPromptNotice(std::string rtf);
+
+  // Banner picture (a bitmap, kept only by "另存为" and publishing in the read-only and browse
+  // modes) and web background picture with its type (1 ".bmp", 2 ".jpg", 3 ".gif").
+  void setBanner(std::string bmp);
+  void clearBanner();
+  void setWebBackground(std::string bytes, int type);
+  void clearWebBackground();
+
+ private:
+  void setFlag(std::size_t at, bool on);
+
+  Book& book_;
+  Random& random_;
+};
+
+// Plain code page 936 text as rich text (line breaks become paragraphs).
+std::string plainTextToRtf(std::string_view text);
+
+}  // namespace mzws::store
