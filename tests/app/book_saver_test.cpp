@@ -1,0 +1,561 @@
+#include "app/book_saver.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTextCursor>
+#include <functional>
+#include <optional>
+
+#include "app/book_opener.h"
+#include "app/floating_window.h"
+#include "app/main_window.h"
+#include "app_fixture.h"
+#include "content/content_area.h"
+#include "content/content_engine.h"
+#include "content/rich_text_content.h"
+#include "platform/rich_text_edit.h"
+#include "store/book_codes.h"
+#include "store/book_reader.h"
+#include "store/constants.h"
+#include "store/entry_data.h"
+#include "store/entry_store.h"
+#include "store/exe_slots.h"
+#include "store/file_io.h"
+#include "store/header_record.h"
+#include "text/cp936.h"
+
+namespace mzws::test {
+namespace {
+
+namespace fs = std::filesystem;
+using app::BookSaver;
+using Answer = platform::Prompter::Answer;
+using Kind = platform::ScriptedPrompter::Asked::Kind;
+
+const QString kTyped = QStringLiteral("新写的一句");
+
+// What a book file holds, read back through a book of its own.
+struct Contents {
+  std::vector<std::string> titles;  // UTF-8
+  std::vector<std::string> texts;   // UTF-8: the text copy, else the document
+  std::vector<bool> bookmarks;
+};
+
+QString qs(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+struct SaverTest : AppFixture, ::testing::Test {
+  content::ContentArea area;
+  content::ContentEngine engine{*session, area};
+  content::RichTextContent rich{*session, area, engine};
+  app::BookOpener opener{*session};
+  BookSaver saver{*session, rich, area, engine, opener};
+  QStringList captions;
+  int stateSignals = 0;
+  int checks = 0;
+
+  void SetUp() override {
+    area.resize(640, 480);
+    area.show();
+    opener.setBeforeOpening([this] { return saver.settleBeforeOpening(); });
+    QObject::connect(&saver, &BookSaver::captionChanged,
+                     [this](const QString& c) { captions << c; });
+    QObject::connect(session.get(), &session::Session::bookStateChanged,
+                     [this] { ++stateSignals; });
+  }
+
+  store::Book& book() { return session->book(); }
+  platform::RichTextEdit& editor() { return area.textPane(); }
+
+  // Opens a copy of the three chapters and waits until the first is in the editor.
+  fs::path openChapters(const std::string& name = "book.mws") {
+    const fs::path path = threeChapters(name);
+    EXPECT_EQ(opener.openFile(path, false), app::BookOpener::Result::Opened);
+    EXPECT_TRUE(waitUntil([&] { return editor().toPlainText().contains(QStringLiteral("天地")); }));
+    prompter.clear();
+    return path;
+  }
+
+  // Types at the end of the current entry, as the user would.
+  void type(const QString& text = kTyped) {
+    QTextCursor cursor = editor().textCursor();
+    cursor.movePosition(QTextCursor::End);
+    editor().setTextCursor(cursor);
+    editor().insertPlainText(text);
+  }
+
+  Contents read(const fs::path& path) {
+    store::WorkFolder work(dir / ("check" + std::to_string(++checks)));
+    store::Book b(work);
+    store::BookReader::open(b, store::locateBook(path));
+    Contents c;
+    for (int p = 0; p < b.catalog.size(); ++p) {
+      const store::EntryData data(b, p);
+      const std::string text = data.hasTextCopy() ? data.textCopy() : data.document();
+      c.titles.push_back(text::cp936ToUtf8(b.catalog.title(p)));
+      c.texts.push_back(text::cp936ToUtf8(text));
+      c.bookmarks.push_back(b.catalog.entry(p).bookmarked());
+    }
+    return c;
+  }
+
+  QStringList questions() const {
+    QStringList out;
+    for (const auto& a : prompter.asked())
+      if (a.kind == Kind::Question) out << a.text;
+    return out;
+  }
+  QList<platform::ScriptedPrompter::Asked> dialogs() const {
+    QList<platform::ScriptedPrompter::Asked> out;
+    for (const auto& a : prompter.asked())
+      if (a.kind == Kind::SaveFile) out << a;
+    return out;
+  }
+};
+
+bool contains(const std::string& utf8, const QString& text) {
+  return QString::fromStdString(utf8).contains(text);
+}
+
+// ---- the questions before a book is left ----
+
+enum class Leave { New, Open, Close };
+
+struct LeaveCase {
+  const char* name;
+  Leave leave;
+  std::optional<Answer> entryAnswer;  // the edit question, when edits are pending
+  bool changedBefore;                 // a stored change exists before the edit
+  std::optional<Answer> fileAnswer;   // the book question, when it comes
+  bool left;                          // the book was let go (reset, replaced, closed)
+  bool editInFile;                    // the typed text reached the book file
+  bool renameInFile;                  // the earlier change reached the book file
+};
+
+QString bookQuestion(Leave leave, const fs::path& path) {
+  switch (leave) {
+    case Leave::New:
+      return QStringLiteral("文件“") + qs(path) + QStringLiteral("”已修改，是否保存?");
+    case Leave::Open:
+      return QStringLiteral("文件已修改，是否保存?");
+    case Leave::Close:
+      return QStringLiteral("文件\"") + qs(path) + QStringLiteral("\"已修改，是否保存?");
+  }
+  return {};
+}
+
+TEST_F(SaverTest, EveryQuestionBeforeLeavingTheBookWithEachAnswer) {
+  const LeaveCase cases[] = {
+      {"new yes yes", Leave::New, Answer::Yes, false, Answer::Yes, true, true, false},
+      {"new yes no", Leave::New, Answer::Yes, false, Answer::No, true, false, false},
+      {"new yes cancel", Leave::New, Answer::Yes, false, Answer::Cancel, false, false, false},
+      {"new no unchanged", Leave::New, Answer::No, false, std::nullopt, true, false, false},
+      {"new no yes", Leave::New, Answer::No, true, Answer::Yes, true, false, true},
+      {"new no cancel", Leave::New, Answer::No, true, Answer::Cancel, false, false, false},
+      {"new changed only", Leave::New, std::nullopt, true, Answer::Yes, true, false, true},
+      {"open yes yes", Leave::Open, Answer::Yes, false, Answer::Yes, true, true, false},
+      {"open yes no", Leave::Open, Answer::Yes, false, Answer::No, true, false, false},
+      {"open yes cancel", Leave::Open, Answer::Yes, false, Answer::Cancel, false, false, false},
+      {"open no unchanged", Leave::Open, Answer::No, false, std::nullopt, true, false, false},
+      {"open no cancel", Leave::Open, Answer::No, true, Answer::Cancel, false, false, false},
+      {"close yes yes", Leave::Close, Answer::Yes, false, Answer::Yes, true, true, false},
+      {"close yes no", Leave::Close, Answer::Yes, false, Answer::No, true, false, false},
+      {"close yes cancel", Leave::Close, Answer::Yes, false, Answer::Cancel, false, false, false},
+      {"close no unchanged", Leave::Close, Answer::No, false, std::nullopt, true, false, false},
+      {"close no yes", Leave::Close, Answer::No, true, Answer::Yes, true, false, true},
+      {"close no cancel", Leave::Close, Answer::No, true, Answer::Cancel, false, false, false},
+  };
+  const fs::path other = threeChapters("other.mws");
+  for (const LeaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = openChapters(std::string("leave-") + c.name + ".mws");
+    const std::string before = readFile(path);
+    if (c.changedBefore) {
+      book().catalog.setTitle(1, text::cp936("改过的标题"));
+      book().markChanged();
+    }
+    if (c.entryAnswer) {
+      type();
+      ASSERT_TRUE(rich.hasUnsavedEdits());
+      prompter.answer(*c.entryAnswer);
+    }
+    if (c.fileAnswer) prompter.answer(*c.fileAnswer);
+    if (c.leave == Leave::Open && c.left) prompter.answerFile(qs(other));
+
+    bool closed = false;
+    switch (c.leave) {
+      case Leave::New:
+        saver.newCommand();
+        break;
+      case Leave::Open:
+        opener.openCommand();
+        break;
+      case Leave::Close:
+        closed = saver.settleBeforeClosing();
+        break;
+    }
+
+    QStringList expected;
+    if (c.entryAnswer) expected << QStringLiteral("目录:\"第一章\"的内容已修改，是否保存?");
+    if (c.fileAnswer) expected << bookQuestion(c.leave, path);
+    EXPECT_EQ(questions(), expected);
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+    EXPECT_TRUE(dialogs().isEmpty());
+
+    const bool left = c.leave == Leave::New    ? book().catalog.empty()
+                      : c.leave == Leave::Open ? book().bookPath == other
+                                               : closed;
+    EXPECT_EQ(left, c.left);
+    const Contents saved = read(path);
+    EXPECT_EQ(contains(saved.texts[0], kTyped), c.editInFile);
+    EXPECT_EQ(saved.titles[1] == "改过的标题", c.renameInFile);
+    if (!c.editInFile && !c.renameInFile) EXPECT_EQ(readFile(path), before);
+    if (!c.left && c.entryAnswer) {
+      // Cancel loses nothing: the typed text is still there, stored or still waiting.
+      EXPECT_TRUE(editor().toPlainText().endsWith(kTyped));
+      EXPECT_EQ(rich.hasUnsavedEdits(), c.entryAnswer == Answer::No);
+      EXPECT_NE(book().state, 1);
+    }
+    if (c.leave == Leave::New && c.left) {
+      EXPECT_EQ(captions.last(), QStringLiteral("墨舟文书-无标题"));
+      EXPECT_TRUE(book().bookPath.empty());
+      EXPECT_EQ(book().state, 0);
+      EXPECT_TRUE(editor().toPlainText().isEmpty());
+    }
+    prompter.clear();
+  }
+}
+
+TEST_F(SaverTest, EditsAreStoredWithoutAskingWhenTheSettingSaysSo) {
+  const fs::path path = openChapters();
+  session->options().saveEditsWithoutAsking = true;
+  type();
+  prompter.answer(Answer::Yes);
+  EXPECT_TRUE(saver.settleBeforeClosing());
+  EXPECT_EQ(questions(), QStringList{bookQuestion(Leave::Close, path)});
+  EXPECT_TRUE(contains(read(path).texts[0], kTyped));
+}
+
+TEST_F(SaverTest, NewBookAsksForAFileAndStaysWhenNoneIsGiven) {
+  saver.resetToNewBook();
+  const int p = book().catalog.append(text::cp936("序"), store::CatalogEntry::fresh());
+  store::EntryStore::commit(book(), p, store::EntryStore::preparePlainText(text::cp936("开篇")));
+  book().markChanged();
+  const QString question = QStringLiteral("文件\"无标题\"已修改，是否保存?");
+
+  prompter.answer(Answer::Yes);  // and no file chosen
+  EXPECT_FALSE(saver.settleBeforeClosing());
+  EXPECT_EQ(questions(), QStringList{question});
+  ASSERT_EQ(dialogs().size(), 1);
+  EXPECT_EQ(dialogs()[0].caption, QStringLiteral("保存文件"));
+  EXPECT_EQ(dialogs()[0].text, QStringLiteral("墨舟格式文件(*.mws)|*.mws"));
+  EXPECT_EQ(book().state, 0);
+
+  prompter.clear();
+  const fs::path target = dir / "新书.mws";
+  prompter.answer(Answer::Yes);
+  prompter.answerFile(qs(target));
+  EXPECT_TRUE(saver.settleBeforeClosing());
+  EXPECT_EQ(read(target).texts, std::vector<std::string>{"开篇"});
+  EXPECT_EQ(book().bookPath, target);
+  EXPECT_EQ(book().state, 1);
+  EXPECT_EQ(captions.last(), QStringLiteral("墨舟文书-") + qs(target));
+}
+
+TEST_F(SaverTest, ARecentBookIsAskedForByName) {
+  const fs::path path = openChapters();
+  type();
+  prompter.answer(Answer::Yes);
+  prompter.answer(Answer::No);
+  EXPECT_TRUE(saver.settleBeforeOpeningRecent());
+  EXPECT_EQ(questions().last(),
+            QStringLiteral("文件“") + qs(path) + QStringLiteral("”已修改，是否保存?"));
+  EXPECT_EQ(readFile(path), readFile(dir / "book.mws"));
+}
+
+// ---- saving ----
+
+TEST_F(SaverTest, SavingOverTheOpenedFileWorksAgainAndAgain) {
+  const fs::path path = openChapters();
+  const int signalsBefore = stateSignals;
+  type();
+  ASSERT_TRUE(saver.saveCommand());
+  EXPECT_TRUE(prompter.asked().isEmpty());
+  EXPECT_EQ(book().state, 1);
+  EXPECT_GT(stateSignals, signalsBefore);
+  EXPECT_EQ(captions.last(), QStringLiteral("墨舟文书-") + qs(path));
+  Contents saved = read(path);
+  EXPECT_EQ(saved.titles, (std::vector<std::string>{"第一章", "第二章", "第三章"}));
+  EXPECT_TRUE(contains(saved.texts[0], kTyped));
+  EXPECT_EQ(saved.texts[1], "宇宙洪荒");
+  EXPECT_EQ(saved.texts[2], "日月盈昃");
+
+  // Again, with the book now reading from the work folder and the new file.
+  emit session->showEntryRequested(2);
+  ASSERT_TRUE(waitUntil([&] { return editor().toPlainText().contains(QStringLiteral("日月")); }));
+  type(QStringLiteral("再写"));
+  ASSERT_TRUE(saver.saveCommand());
+  saved = read(path);
+  EXPECT_TRUE(contains(saved.texts[0], kTyped));
+  EXPECT_EQ(saved.texts[1], "宇宙洪荒");
+  EXPECT_TRUE(contains(saved.texts[2], QStringLiteral("再写")));
+  EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
+TEST_F(SaverTest, AnUnchangedBookNeedsNoWriting) {
+  const fs::path path = openChapters();
+  const auto written = fs::last_write_time(path);
+  EXPECT_TRUE(saver.saveCommand());
+  EXPECT_EQ(fs::last_write_time(path), written);
+  EXPECT_FALSE(fs::exists(BookSaver::backupPath(path)));
+}
+
+TEST_F(SaverTest, NothingToSaveInAnEmptyBook) {
+  EXPECT_FALSE(saver.saveCommand());
+  EXPECT_FALSE(saver.saveAsCommand());
+  EXPECT_EQ(prompter.messages(),
+            (QStringList{QStringLiteral("没数据可保存!"), QStringLiteral("没数据可保存!")}));
+  EXPECT_TRUE(dialogs().isEmpty());
+  saver.newCommand();
+  EXPECT_TRUE(questions().isEmpty());
+}
+
+TEST_F(SaverTest, SaveAsWritesTheChosenFileAndTheBookFollowsIt) {
+  const fs::path path = openChapters();
+  const std::string before = readFile(path);
+  type();
+  const fs::path target = dir / "copy.mws";
+  prompter.answerFile(qs(target));
+  ASSERT_TRUE(saver.saveAsCommand());
+  ASSERT_EQ(dialogs().size(), 1);
+  EXPECT_EQ(dialogs()[0].caption, QStringLiteral("文件另存为"));
+  EXPECT_EQ(dialogs()[0].text, QStringLiteral("墨舟格式文件(*.mws)|*.mws"));
+  EXPECT_TRUE(contains(read(target).texts[0], kTyped));
+  EXPECT_EQ(readFile(path), before);
+  EXPECT_EQ(book().bookPath, target);
+  EXPECT_EQ(captions.last(), QStringLiteral("墨舟文书-") + qs(target));
+}
+
+// A save that fails leaves the file as it was and says where it stopped.
+TEST_F(SaverTest, AFailedSaveLeavesThePreviousFileWhole) {
+  struct Case {
+    const char* name;
+    bool saveAs;
+    std::function<void(SaverTest&)> breakIt;
+  };
+  const Case cases[] = {
+      {"content store cut short", false,
+       [](SaverTest& t) {
+         fs::resize_file(t.session->work().storePath(store::Store::Content), 0);
+       }},
+      {"target folder gone", true,
+       [](SaverTest& t) {
+         fs::create_directories(t.dir / "gone");
+         t.prompter.answerFile(qs(t.dir / "gone" / "x.mws"));
+         fs::remove_all(t.dir / "gone");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = openChapters(std::string("fail-") + c.name + ".mws");
+    const std::string before = readFile(path);
+    type();
+    rich.storePendingEdits();
+    c.breakIt(*this);
+    EXPECT_FALSE(c.saveAs ? saver.saveAsCommand() : saver.saveCommand());
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages()[0].startsWith(QStringLiteral("异常")))
+        << prompter.messages()[0].toStdString();
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(fs::exists(store::BookWriter::partPath(path)));
+    EXPECT_EQ(book().bookPath, path);
+    EXPECT_EQ(book().state, 2);
+  }
+}
+
+TEST_F(SaverTest, BackupsFollowTheSetting) {
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "backups on" : "backups off");
+    const fs::path path = openChapters(on ? "on.mws" : "off.mws");
+    const std::string before = readFile(path);
+    session->options().backupOnSave = on;
+    const fs::path backup = BookSaver::backupPath(path);
+    type();
+    ASSERT_TRUE(saver.saveCommand());
+    EXPECT_EQ(fs::exists(backup), on);
+    if (!on) continue;
+    EXPECT_EQ(readFile(backup), before);
+    // The next save replaces the backup, even one made read-only.
+    fs::permissions(backup, fs::perms::owner_read);
+    const std::string second = readFile(path);
+    type(QStringLiteral("又一句"));
+    ASSERT_TRUE(saver.saveCommand());
+    EXPECT_EQ(readFile(backup), second);
+  }
+}
+
+TEST_F(SaverTest, BackupSitsBesideTheBookWithoutItsExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/书/甲.mws", "/书/甲#.bak"},
+      {"/书/甲.MWS", "/书/甲#.bak"},
+      {"/书/无扩展名", "/书/无扩展名#.bak"},
+      {"/a.b/mws", "/a.b/mws#.bak"},
+  };
+  for (const auto& [book, backup] : cases)
+    EXPECT_EQ(BookSaver::backupPath(book).string(), backup) << book;
+}
+
+TEST_F(SaverTest, AReadOnlyTargetIsRefusedAndSaveAsFollows) {
+  const fs::path path = openChapters();
+  const std::string before = readFile(path);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  session->options().backupOnSave = false;
+  type();
+  const fs::path target = dir / "elsewhere.mws";
+  prompter.answerFile(qs(target));
+  ASSERT_TRUE(saver.saveCommand());
+  EXPECT_EQ(prompter.messages(),
+            QStringList{QStringLiteral("该文件的属性是只读或不可写！请另存一文件!")});
+  ASSERT_EQ(dialogs().size(), 1);
+  EXPECT_EQ(dialogs()[0].caption, QStringLiteral("文件另存为"));
+  EXPECT_EQ(readFile(path), before);
+  EXPECT_TRUE(contains(read(target).texts[0], kTyped));
+  EXPECT_EQ(book().bookPath, target);
+  EXPECT_EQ(book().state, 1);
+}
+
+TEST_F(SaverTest, AfterADataErrorTheBookIsNotSavedOverItsFile) {
+  const fs::path path = threeChapters("damaged.mws");
+  {
+    // A link section that runs past the end: the catalog is read, the rest is not.
+    store::HeaderRecord h;
+    {
+      store::InFile in(path);
+      h = store::HeaderRecord(in.readAt(0, store::kHeaderSize).data());
+    }
+    h.setI32(store::HeaderRecord::kLinkSize, 1 << 28);
+    h.updateCheckByte();
+    store::OutFile out(path, store::OutFile::Mode::Update);
+    out.writeAt(0, h.view());
+    out.close();
+    store::writeChecksum(path);
+  }
+  opener.openFile(path, false);
+  ASSERT_TRUE(book().dataError);
+  ASSERT_FALSE(book().catalog.empty());
+  const std::string before = readFile(path);
+  book().markChanged();
+  prompter.clear();
+
+  const QString refusal = QStringLiteral("数据出错不能进保存，请另存为!");
+  EXPECT_FALSE(saver.saveCommand());
+  prompter.answerFile(qs(path));
+  EXPECT_FALSE(saver.saveAsCommand());
+  EXPECT_EQ(prompter.messages(), (QStringList{refusal, refusal}));
+  EXPECT_EQ(readFile(path), before);
+
+  // Closing with Yes does not lose the book either: the window stays.
+  prompter.clear();
+  prompter.answer(Answer::Yes);
+  EXPECT_FALSE(saver.settleBeforeClosing());
+  EXPECT_EQ(prompter.messages(), QStringList{refusal});
+
+  const fs::path rescued = dir / "rescued.mws";
+  prompter.answerFile(qs(rescued));
+  EXPECT_TRUE(saver.saveAsCommand());
+  EXPECT_EQ(read(rescued).titles.size(), 3u);
+  EXPECT_FALSE(book().dataError);
+}
+
+// ---- bookmarks only ----
+
+TEST_F(SaverTest, OnlyBookmarksChangedRewritesTheRecordsOnClosing) {
+  BookSpec spec;
+  spec.entries = {{"甲", "一"}, {"乙", "二"}};
+  spec.noticeRtf = "{\\rtf1 请输入密码}";
+  const fs::path path = writeBook("marks.mws", spec);
+  ASSERT_EQ(opener.openFile(path, false), app::BookOpener::Result::Opened);
+  const auto size = fs::file_size(path);
+  book().catalog.entry(1).setBookmarked(true);
+  book().bookmarksChanged = true;
+  EXPECT_TRUE(saver.settleBeforeClosing());
+  EXPECT_TRUE(prompter.asked().isEmpty());
+  EXPECT_FALSE(book().bookmarksChanged);
+  EXPECT_EQ(fs::file_size(path), size);
+  const Contents saved = read(path);
+  EXPECT_EQ(saved.bookmarks, (std::vector<bool>{false, true}));
+  EXPECT_EQ(saved.texts, (std::vector<std::string>{"一", "二"}));
+  const store::CheckedBook checked = store::BookReader::openmwsfile(store::locateBook(path));
+  EXPECT_EQ(checked.notice, text::cp936(spec.noticeRtf));
+}
+
+TEST_F(SaverTest, OnlyBookmarksChangedSavesSilentlyBeforeOpening) {
+  const fs::path path = openChapters();
+  const fs::path other = threeChapters("other.mws");
+  book().catalog.entry(2).setBookmarked(true);
+  book().bookmarksChanged = true;
+  prompter.answerFile(qs(other));
+  opener.openCommand();
+  EXPECT_TRUE(questions().isEmpty());
+  EXPECT_EQ(book().bookPath, other);
+  EXPECT_EQ(read(path).bookmarks, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(SaverTest, AnExecutableBooksBookmarksGoToItsKeeper) {
+  BookSpec spec;
+  spec.entries = {{"甲", "一"}};
+  const fs::path exe = executableBook("carried", spec, store::kBookSlot);
+  store::BookReader::open(book(), store::locateBook(exe));
+  book().state = 3;
+  int kept = 0;
+  saver.setBookmarkKeeper([&] { ++kept; });
+  EXPECT_TRUE(saver.settleBeforeClosing());
+  EXPECT_TRUE(saver.settleBeforeOpening());
+  EXPECT_EQ(kept, 2);
+  EXPECT_TRUE(prompter.asked().isEmpty());
+}
+
+// ---- the window ----
+
+struct SaverWindowTest : AppFixture, ::testing::Test {};
+
+TEST_F(SaverWindowTest, TheWindowAsksOnCloseAndCancelKeepsItRunning) {
+  app::FloatingWindow floating;
+  app::MainWindow window(*session, floating);
+  int ended = 0;
+  QObject::connect(&floating, &app::FloatingWindow::closed, [&] { ++ended; });
+  const fs::path path = threeChapters();
+  ASSERT_TRUE(window.startUp({qs(path)}));
+  platform::RichTextEdit& editor = window.findChild<content::ContentArea*>()->textPane();
+  ASSERT_TRUE(waitUntil([&] { return editor.toPlainText().contains(QStringLiteral("天地")); }));
+  store::Book& book = session->book();
+  book.catalog.setTitle(0, text::cp936("新题"));
+  book.markChanged();
+
+  QStringList items;
+  for (QAction* a : window.menuBar()->actions().first()->menu()->actions())
+    if (!a->isSeparator()) items << a->text();
+  EXPECT_EQ(items.mid(0, 4),
+            (QStringList{QStringLiteral("新建(&N)"), QStringLiteral("打开(&O)"),
+                         QStringLiteral("保存(&S)"), QStringLiteral("另存为(&A)")}));
+
+  prompter.answer(Answer::Cancel);
+  EXPECT_FALSE(window.close());
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(book.state, 2);
+  EXPECT_EQ(book.catalog.title(0), text::cp936("新题"));
+
+  prompter.answer(Answer::Yes);
+  EXPECT_TRUE(window.close());
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("墨舟文书-") + qs(path));
+  store::WorkFolder work(dir / "check");
+  store::Book saved(work);
+  store::BookReader::open(saved, store::locateBook(path));
+  EXPECT_EQ(saved.catalog.title(0), text::cp936("新题"));
+  window.endOfRun();
+}
+
+}  // namespace
+}  // namespace mzws::test
