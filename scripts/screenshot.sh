@@ -3,6 +3,8 @@
 #   scripts/screenshot.sh BOOK [ENTRY-TITLE] OUT.png
 # Without a title the book shows its first entry. MZWS_BUILD_DIR picks the build (default
 # build/), MZWS_SHOT_WAIT the seconds to let the entry render after the window shows (3).
+# MZWS_SHOT_SCRIPT names a script run before the picture is taken, with DISPLAY set and the
+# shown window's id in MZWS_SHOT_WINDOW (to drive the program with xdotool and take more shots).
 set -euo pipefail
 
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
@@ -80,5 +82,8 @@ for _ in $(seq 300); do
 done
 [ -n "$shown" ] || { echo "mzws showed no window" >&2; cat "$home/mzws.log" >&2; exit 1; }
 sleep "$wait_after"
+if [ -n "${MZWS_SHOT_SCRIPT:-}" ]; then
+  MZWS_SHOT_WINDOW=$shown bash "$MZWS_SHOT_SCRIPT"
+fi
 import -window root "$out"
 echo "$out"

@@ -12,7 +12,7 @@ packages=(
   libqt6svg6 qt6-image-formats-plugins
   fonts-wqy-microhei
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  xvfb xauth dbus-x11 imagemagick x11-utils
+  xvfb xauth dbus-x11 imagemagick x11-utils xdotool
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   unrtf
 )
