@@ -1,32 +1,48 @@
 #include "content/text_finder.h"
 
+#include <algorithm>
+
 #include "platform/rich_text_edit.h"
 #include "text/bytes.h"
 #include "text/cp936.h"
-#include "text/text_count.h"
 
 namespace mzws::content {
 namespace {
 
-int characters(std::string_view bytes) { return static_cast<int>(text::strsinglelen(bytes)); }
+// Editor characters in code page 936 bytes: a double-byte character and a CR LF pair count one.
+// (Counting bytes of 0x80 and above miscounts characters whose second byte is below 0x80.)
+int characters(std::string_view bytes) {
+  int count = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++count) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      i += 2;
+    } else {
+      i += text::cp936CharLen(bytes, i);
+    }
+  }
+  return count;
+}
 
 }  // namespace
 
 std::optional<TextFinder::Match> TextFinder::next(std::string_view text, std::string_view find,
                                                   bool hasSelection) {
-  const std::size_t start = hasSelection ? find.size() + matchOffset_ : 0;
+  // The next search starts at the last byte of the previous match, so overlapping matches are
+  // found; a one-byte find text starts one byte on, or it would find the same match forever.
+  const std::size_t at =
+      hasSelection ? matchOffset_ + std::max<std::size_t>(find.size(), 2) - 1 : 0;
   const std::string haystack = text::asciiLower(text);
   const std::string needle = text::asciiLower(find);
-  std::size_t at = start > 0 ? start - 1 : 0;
   std::size_t found = std::string::npos;
   std::size_t boundary = 0;  // walks character starts; matches only move forward
-  while (!needle.empty() && at <= haystack.size()) {
-    found = haystack.find(needle, at);
+  std::size_t from = at;
+  while (!needle.empty() && from <= haystack.size()) {
+    found = haystack.find(needle, from);
     if (found == std::string::npos) break;
     while (boundary < found) boundary += text::cp936CharLen(haystack, boundary);
     // A match inside a double-byte character is none.
     if (boundary == found) break;
-    at = found + 1;
+    from = found + 1;
     found = std::string::npos;
   }
   if (found == std::string::npos) {

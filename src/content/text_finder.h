@@ -21,9 +21,9 @@ class TextFinder {
     int length = 0;
   };
 
-  // Searches text for find. The start is 0 when nothing is selected, else the find text's
-  // byte length plus the stored match offset (counted from 1, 0 meaning the beginning).
-  // Matches begin on whole characters. Found: the offset is stored and the match returned in
+  // Searches text for find: from the beginning when nothing is selected, else from the last
+  // byte of the previous match (one byte on for a one-byte find text). Matches begin on whole
+  // characters. Found: the offset is stored and the match returned in
   // characters; not found: the stored offset becomes 0.
   std::optional<Match> next(std::string_view text, std::string_view find, bool hasSelection);
   // Runs next over the editor's text and selects the match; without one collapses the
