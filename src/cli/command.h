@@ -36,5 +36,8 @@ Command publishCommand();
 Command searchCommand();
 Command exportTextCommand();
 Command exportCatalogCommand();
+Command setCommand();
+Command upgradeCommand();
+Command iconCommand();
 
 }  // namespace mzws::cli

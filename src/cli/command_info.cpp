@@ -91,6 +91,8 @@ std::vector<Field> settingFields(const store::Book& b) {
   const std::uint8_t coverKind = s.u8(SettingsBlock::kCoverKind);
   if (coverKind == 1 || coverKind == 2) {
     f.push_back({"cover", "cover", std::string(coverKind == 1 ? "picture" : "text")});
+    // Only publishing (and mws set) keeps the cover itself in the file.
+    f.push_back({"coverStored", "cover stored", b.cover.present});
     f.push_back({"coverClickDelay", "cover click delay",
                  std::int64_t{s.i32(SettingsBlock::kCoverClickDelay)}});
     f.push_back({"coverCloseDelay", "cover close delay",
@@ -201,6 +203,8 @@ int runInfo(Console& console, const Arguments& args) {
   }
   top.push_back({"version", "version", b.versionString()});
   top.push_back({"entries", "entries", std::int64_t{b.catalog.size()}});
+  if (b.upgradeFilesMerged > 0)
+    top.push_back({"upgradeFiles", "upgrade files", std::int64_t{b.upgradeFilesMerged}});
   top.push_back({"openMode", "open mode", std::string(modeName(b.openMode))});
   top.push_back({"copying", "copying", std::string(b.noCopy == 2 ? "denied" : "allowed")});
   const auto passwords = passwordsSet(b);

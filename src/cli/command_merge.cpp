@@ -14,7 +14,7 @@ int runMerge(Console&, const Arguments& args) {
   args.requireCount(2, 2);
   const fs::path out = args.required("--output");
   Workspace ws;
-  ws.open(args.positional()[0], args.value("--password-file"));
+  ws.open(args.positional()[0], args.value("--password-file"), false);
   if (auto f = args.value("--modify-password-file")) ws.unlock(*f);
   store::BookMerger::openmwsfile11(ws.book(), store::locateBook(args.positional()[1]),
                                    store::MergeMode::Merge);

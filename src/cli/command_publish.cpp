@@ -36,7 +36,8 @@ int runPublish(Console&, const Arguments& args) {
                                       "with --program EXE");
   }
   Workspace ws;
-  ws.open(args.positional()[0], args.value("--password-file"));
+  // Upgrade files stay out: they would come back twice beside the new copy.
+  ws.open(args.positional()[0], args.value("--password-file"), false);
   store::Book& book = ws.book();
   if (!book.modifyPassword.empty()) {
     auto f = args.value("--modify-password-file");

@@ -29,10 +29,11 @@ Workspace::~Workspace() {
 }
 
 void Workspace::open(const std::filesystem::path& path,
-                     const std::optional<std::string>& passwordFile) {
+                     const std::optional<std::string>& passwordFile, bool mergeUpgrades) {
   const store::BookSource source = store::locateBook(path);
   store::OpenOptions options;
   options.writeVersionStamp = false;
+  options.mergeUpgrades = mergeUpgrades;
   const store::CheckedBook checked = store::BookReader::openmwsfile(source, options);
   if (!checked.openPassword.empty()) {
     const std::string typed =

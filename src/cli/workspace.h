@@ -26,8 +26,11 @@ class Workspace {
 
   // Opens a book file or an executable book, asking for its open password (from the file
   // when given, else on the terminal) when it has one. Never writes to the file. Throws the
-  // core's errors; a wrong password gives "输入密码错误!!!".
-  void open(const std::filesystem::path& path, const std::optional<std::string>& passwordFile);
+  // core's errors; a wrong password gives "输入密码错误!!!". An executable book in the
+  // read-only or browse mode takes in the upgrade files beside it, as the program does, unless
+  // mergeUpgrades is false (commands that write the book elsewhere).
+  void open(const std::filesystem::path& path, const std::optional<std::string>& passwordFile,
+            bool mergeUpgrades = true);
 
   // Registers the temporary files of a save to target (beside the target, and when publishing
   // the program's copy in the work folder) for removal should the tool be interrupted.
