@@ -63,7 +63,7 @@ EntryProperties::EntryProperties(session::Session& session, QWidget* host, QObje
   connect(panel_->closeButton(), &QPushButton::clicked, this, &EntryProperties::close);
   connect(&session_, &session::Session::entryPropertiesRequested, this, &EntryProperties::open);
   connect(&session_, &session::Session::bookAboutToBeReplaced, this, [this] {
-    if (panel_ && panel_->isVisible()) close();
+    if (!panel_->isHidden()) close();
   });
 }
 
@@ -174,7 +174,7 @@ bool EntryProperties::readMusic(const QString& path,
 void EntryProperties::close() { hide(); }
 
 void EntryProperties::hide() {
-  if (!panel_->isVisible()) return;
+  if (panel_->isHidden()) return;
   panel_->hide();
   emit panelShown(false);
 }
