@@ -200,6 +200,8 @@ TEST_F(SaverTest, EveryQuestionBeforeLeavingTheBookWithEachAnswer) {
     if (c.entryAnswer) expected << QStringLiteral("目录:\"第一章\"的内容已修改，是否保存?");
     if (c.fileAnswer) expected << bookQuestion(c.leave, path);
     EXPECT_EQ(questions(), expected);
+    for (const auto& a : prompter.asked())
+      if (a.kind == Kind::Question) EXPECT_EQ(a.caption, QStringLiteral("提示"));
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
     EXPECT_TRUE(dialogs().isEmpty());
 
