@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTextCursor>
 #include <functional>
 #include <optional>
@@ -303,6 +304,11 @@ TEST_F(SaverTest, SavingOverTheOpenedFileWorksAgainAndAgain) {
   EXPECT_EQ(saved.texts[1], "宇宙洪荒");
   EXPECT_TRUE(contains(saved.texts[2], QStringLiteral("再写")));
   EXPECT_TRUE(prompter.asked().isEmpty());
+
+  QProcess verify;
+  verify.start(qs(mwsProgram()), {QStringLiteral("verify"), qs(path)});
+  ASSERT_TRUE(verify.waitForFinished(30000));
+  EXPECT_EQ(verify.exitCode(), 0) << verify.readAllStandardError().toStdString();
 }
 
 TEST_F(SaverTest, AnUnchangedBookNeedsNoWriting) {
