@@ -1,6 +1,9 @@
 #include "navigate/catalog_model.h"
 
+#include <utility>
+
 #include "session/session.h"
+#include "text/cp936.h"
 
 namespace mzws::navigate {
 
@@ -9,6 +12,7 @@ CatalogModel::CatalogModel(session::Session& session, QObject* parent)
   connect(&session_, &session::Session::bookAboutToBeReplaced, this, &CatalogModel::beginReplace);
   connect(&session_, &session::Session::bookReplaced, this, &CatalogModel::endReplace);
   connect(&session_, &session::Session::catalogChanged, this, [this] {
+    if (std::exchange(announced_, false)) return;
     beginReplace();
     endReplace();
   });
@@ -80,6 +84,7 @@ QVariant CatalogModel::data(const QModelIndex& index, int role) const {
   if (!n) return {};
   switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
       return session::Session::fromBook(n->title);
@@ -88,6 +93,94 @@ QVariant CatalogModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+Qt::ItemFlags CatalogModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (editable_) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool CatalogModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  const int position = positionOf(index);
+  if (role != Qt::EditRole || position < 0 || !editable_) return false;
+  text::Cp936Result title = text::utf8ToCp936(value.toString().toStdString());
+  setTitle(position, std::move(title.bytes));
+  emit titleEdited(position, static_cast<int>(title.replaced));
+  return true;
+}
+
+std::pair<QModelIndex, int> CatalogModel::placeFor(int parentPosition, int childIndex) const {
+  const QModelIndex parent = indexOf(parentPosition);
+  const int count = rowCount(parent);
+  return {parent, childIndex < 0 || childIndex > count ? count : childIndex};
+}
+
+int CatalogModel::insert(int parentPosition, int childIndex, std::string title,
+                         const store::CatalogEntry& entry) {
+  const auto [parent, row] = placeFor(parentPosition, childIndex);
+  beginInsertRows(parent, row, row);
+  const int position = session_.book().catalog.insert(parentPosition, row, std::move(title), entry);
+  endInsertRows();
+  announce();
+  return position;
+}
+
+void CatalogModel::removeBranch(int position) {
+  const QModelIndex index = indexOf(position);
+  if (!index.isValid()) return;
+  beginRemoveRows(index.parent(), index.row(), index.row());
+  session_.book().catalog.removeBranch(position);
+  endRemoveRows();
+  announce();
+}
+
+int CatalogModel::moveBranch(int position, int target, store::AttachMode mode) {
+  store::Catalog& c = session_.book().catalog;
+  if (target >= position && target <= c.branchEnd(position)) return position;
+  const QModelIndex from = indexOf(position);
+  const QModelIndex to = indexOf(target);
+  QModelIndex parent;
+  int row = 0;
+  switch (mode) {
+    case store::AttachMode::AddChild:
+      parent = to;
+      row = rowCount(to);
+      break;
+    case store::AttachMode::AddLast:
+      parent = to.parent();
+      row = rowCount(parent);
+      break;
+    case store::AttachMode::InsertBefore:
+      parent = to.parent();
+      row = to.row();
+      break;
+  }
+  // A move to where the branch already is needs no announcement (the views refuse one).
+  const bool shown = beginMoveRows(from.parent(), from.row(), from.row(), parent, row);
+  const int moved = c.moveBranch(position, target, mode);
+  if (shown) endMoveRows();
+  announce();
+  return moved;
+}
+
+void CatalogModel::setTitle(int position, std::string title) {
+  session_.book().catalog.setTitle(position, std::move(title));
+  entryChanged(position);
+  announce();
+}
+
+void CatalogModel::announce() {
+  // Only the catalogChanged that follows the edit in the same turn may skip the reset.
+  if (std::exchange(announced_, true)) return;
+  QMetaObject::invokeMethod(
+      this, [this] { announced_ = false; }, Qt::QueuedConnection);
+}
+
+void CatalogModel::entryChanged(int position) {
+  const QModelIndex index = indexOf(position);
+  if (index.isValid()) emit dataChanged(index, index);
 }
 
 QModelIndex CatalogModel::indexOf(int position) const {

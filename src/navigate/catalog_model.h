@@ -12,7 +12,8 @@ class Session;
 namespace mzws::navigate {
 
 // The open book's catalog tree as an item model: a view of the core tree, not a copy. Each
-// index carries its catalog node; it is reset whenever the book or the catalog changes.
+// index carries its catalog node. Edits made through it are announced row by row; any other
+// change of the catalog (Session::catalogChanged) resets it.
 class CatalogModel : public QAbstractItemModel {
   Q_OBJECT
 
@@ -25,6 +26,22 @@ class CatalogModel : public QAbstractItemModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   bool hasChildren(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // A title typed in place: converted to code page 936, then titleEdited.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+  // Whether titles may be edited in place.
+  void setEditable(bool editable) { editable_ = editable; }
+  bool editable() const { return editable_; }
+
+  // Edits of the core tree, announced to the views (Catalog's operations of the same names).
+  int insert(int parentPosition, int childIndex, std::string title,
+             const store::CatalogEntry& entry);
+  void removeBranch(int position);
+  int moveBranch(int position, int target, store::AttachMode mode);
+  void setTitle(int position, std::string title);
+  // The record of the entry changed (its icon): the views repaint it.
+  void entryChanged(int position);
 
   // The index of the entry at a catalog position; invalid when out of range.
   QModelIndex indexOf(int position) const;
@@ -32,6 +49,10 @@ class CatalogModel : public QAbstractItemModel {
   int positionOf(const QModelIndex& index) const;
   // The icon number the node at the index shows.
   int shownIcon(const QModelIndex& index) const;
+
+ signals:
+  // A title was typed in place; replaced counts the characters outside the code page.
+  void titleEdited(int position, int replaced);
 
  private:
   using Node = store::Catalog::Node;
@@ -48,8 +69,15 @@ class CatalogModel : public QAbstractItemModel {
   void endReplace();
 
   session::Session& session_;
+  // The edit was shown to the views: the catalogChanged that reports it needs no reset.
+  void announce();
+  // The parent index and row a new child at childIndex of parentPosition takes.
+  std::pair<QModelIndex, int> placeFor(int parentPosition, int childIndex) const;
+
   CatalogIcons icons_;
   bool resetting_ = false;
+  bool editable_ = false;
+  bool announced_ = false;  // the change now reported by catalogChanged was announced already
 };
 
 }  // namespace mzws::navigate

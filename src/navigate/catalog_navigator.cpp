@@ -51,6 +51,10 @@ void CatalogNavigator::TreeChange() {
     pane_.select(current);
     return;
   }
+  if (hold_ && hold_()) {
+    gettreeml();
+    return;
+  }
   switchTo(selected, true);
 }
 

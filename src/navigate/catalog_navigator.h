@@ -27,6 +27,10 @@ class CatalogNavigator : public QObject {
   // question about unsaved edits here; reading needs none.
   using LeaveCheck = std::function<bool(int from, int to)>;
   void setLeaveCheck(LeaveCheck check) { leaveCheck_ = std::move(check); }
+  // While it answers true, a settled selection moves only the selection: the current entry
+  // and what is shown stay (an author's Ctrl selection).
+  using SelectionHold = std::function<bool()>;
+  void setSelectionHold(SelectionHold hold) { hold_ = std::move(hold); }
 
   // Switches the current entry to the tree's selection.
   void TreeChange();
@@ -63,6 +67,7 @@ class CatalogNavigator : public QObject {
   CatalogPane& pane_;
   VisitedHistory history_;
   LeaveCheck leaveCheck_;
+  SelectionHold hold_;
   QString pathLine_;
 };
 

@@ -81,9 +81,14 @@ void CatalogPane::setBackground(const QColor& colour) {
   tree_->setPalette(palette);
 }
 
+void CatalogPane::addAbove(QWidget* widget) {
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, widget);
+}
+
 void CatalogPane::showMenu(const QPoint& at) {
-  // The reader menu; the editing menu comes with catalog editing.
-  readerMenu_->popup(tree_->viewport()->mapToGlobal(at));
+  const QPoint global = tree_->viewport()->mapToGlobal(at);
+  if (menuHandler_ && menuHandler_(global)) return;
+  readerMenu_->popup(global);
 }
 
 }  // namespace mzws::navigate

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -46,6 +47,15 @@ class CatalogPane : public QWidget {
 
   QAction* expandAllAction() const { return expandAll_; }
   QAction* collapseAllAction() const { return collapseAll_; }
+  // The menu of a locked book; other features add their items to it.
+  QMenu& readerMenu() const { return *readerMenu_; }
+
+  // Asked first on a right-click, with the screen point; true when it handled the click (the
+  // editing menu of an editable book), false to show the reader menu.
+  using MenuHandler = std::function<bool(const QPoint& global)>;
+  void setMenuHandler(MenuHandler handler) { menuHandler_ = std::move(handler); }
+  // Puts a widget above the tree (the editing column).
+  void addAbove(QWidget* widget);
 
  signals:
   // The selection settled on position (the user moved it).
@@ -61,6 +71,7 @@ class CatalogPane : public QWidget {
   QMenu* readerMenu_;
   QAction* expandAll_;
   QAction* collapseAll_;
+  MenuHandler menuHandler_;
   QTimer delay_;
   bool quiet_ = false;
 };
