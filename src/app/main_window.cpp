@@ -27,6 +27,7 @@
 #include "content/rich_text_content.h"
 #include "navigate/bookmark_tab.h"
 #include "navigate/bookmarks.h"
+#include "navigate/catalog_editor.h"
 #include "navigate/catalog_navigator.h"
 #include "navigate/catalog_pane.h"
 #include "navigate/entry_properties.h"
@@ -135,6 +136,7 @@ void MainWindow::connectControllers() {
   wireRichText();
   wireProtection();
   wireBookmarks();
+  wireCatalogEditing();
 }
 
 bool MainWindow::startUp(const QStringList& arguments) {
@@ -328,11 +330,8 @@ void MainWindow::wireRichText() {
   addActions({editorFind, confirm});
 
   QMenu* settings = nullptr;
-  QMenu* file = nullptr;
-  for (QAction* a : menuBar()->actions()) {
+  for (QAction* a : menuBar()->actions())
     if (a->menu() && a->text() == QStringLiteral("设置(&S)")) settings = a->menu();
-    if (a->menu() && a->text() == QStringLiteral("文件(&F)")) file = a->menu();
-  }
   if (!settings) settings = menuBar()->addMenu(QStringLiteral("设置(&S)"));
   QAction* wrap = settings->addAction(QStringLiteral("自动换行"));
   wrap->setObjectName(QStringLiteral("wordWrap"));
@@ -343,9 +342,48 @@ void MainWindow::wireRichText() {
     richText_->toggleWordWrap();
     wrap->setChecked(richText_->wordWrapTicked());
   });
-  if (file) {
-    connect(file, &QMenu::aboutToShow, richText_, &content::RichTextContent::disarmLinkHover);
-  }
+  // Opening these menus takes the link hover away (menus added later count too).
+  connect(menuBar(), &QMenuBar::hovered, this, [this](QAction* menu) {
+    const QString title = menu->text();
+    if (title == QStringLiteral("文件(&F)") || title == QStringLiteral("密码修改(&M)"))
+      richText_->disarmLinkHover(true);
+    if (title == QStringLiteral("文书助手(&G) ")) richText_->disarmLinkHover(false);
+  });
+}
+
+void MainWindow::wireCatalogEditing() {
+  catalogEditor_ = new navigate::CatalogEditor(session_, *catalog_, *navigator_, *content_,
+                                               *engine_, *richText_, this);
+  // The hidden "目录" group carries the editing keys wherever the focus is. Ctrl+W is the
+  // window's "确认修改文档(&W)" already.
+  using navigate::CatalogEditor;
+  QMenu* group = menuBar()->addMenu(QStringLiteral("目录"));
+  group->setObjectName(QStringLiteral("catalogMenu"));
+  group->menuAction()->setVisible(false);
+  auto add = [this, group](const QString& caption, const QKeySequence& key, auto slot) {
+    QAction* a = group->addAction(caption, this, slot);
+    a->setShortcut(key);
+    addAction(a);
+    return a;
+  };
+  const QList<QAction*> keys = {
+      add(QStringLiteral("修改目录"), QKeySequence(Qt::Key_F2),
+          [this] { catalogEditor_->rename(); }),
+      add(QStringLiteral("修改文档"), {}, [this] { richText_->confirmEdits(); }),
+      add(QStringLiteral("新目录"), QKeySequence(Qt::CTRL | Qt::Key_N),
+          [this] { catalogEditor_->myaddml(CatalogEditor::kAddSibling); }),
+      add(QStringLiteral("子目录"), QKeySequence(Qt::CTRL | Qt::Key_L),
+          [this] { catalogEditor_->myaddml(CatalogEditor::kAddChild); }),
+      add(QStringLiteral("插入目录"), QKeySequence(Qt::CTRL | Qt::Key_I),
+          [this] { catalogEditor_->myaddml(CatalogEditor::kInsertBefore); }),
+  };
+  auto enableKeys = [this, keys](bool panelShown) {
+    const bool normal = session_.book().openMode == store::OpenMode::Normal;
+    for (QAction* a : keys) a->setEnabled(normal && !panelShown);
+  };
+  connect(opener_, &BookOpener::lookChanged, this, [enableKeys] { enableKeys(false); });
+  connect(opener_, &BookOpener::passwordPanelShown, this, enableKeys);
+  connect(opener_, &BookOpener::lookChanged, catalogEditor_, &CatalogEditor::refreshEditability);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -18,6 +18,7 @@ class ContentEngine;
 class RichTextContent;
 }  // namespace mzws::content
 namespace mzws::navigate {
+class CatalogEditor;
 class CatalogNavigator;
 class CatalogPane;
 class Bookmarks;
@@ -72,6 +73,7 @@ class MainWindow : public QMainWindow {
   void wireRichText();
   void wireProtection();
   void wireBookmarks();
+  void wireCatalogEditing();
 
   session::Session& session_;
   FloatingWindow& floating_;
@@ -85,6 +87,7 @@ class MainWindow : public QMainWindow {
   ModifyUnlock* modifyUnlock_ = nullptr;
   PasswordChanger* passwordChanger_ = nullptr;
   navigate::Bookmarks* bookmarks_ = nullptr;
+  navigate::CatalogEditor* catalogEditor_ = nullptr;
   navigate::EntryProperties* entryProperties_ = nullptr;
   StartUp* startUp_ = nullptr;
   PasswordPanel* panel_ = nullptr;
