@@ -207,7 +207,10 @@ bool BookSaver::offerPendingEdits() {
   const store::Book& book = session_.book();
   bool store = session_.options().saveEditsWithoutAsking;
   if (!store) {
-    const QString title = session::Session::fromBook(book.catalog.title(book.currentEntry));
+    const int p = book.currentEntry;
+    const QString title = p >= 0 && p < book.catalog.size()
+                              ? session::Session::fromBook(book.catalog.title(p))
+                              : QString();
     store = session_.prompter().question(
                 QStringLiteral("目录:\"") + title + QStringLiteral("\"的内容已修改，是否保存?"),
                 Buttons::YesNo) == Answer::Yes;
