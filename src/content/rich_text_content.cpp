@@ -60,7 +60,7 @@ RichTextContent::RichTextContent(session::Session& session, ContentArea& area,
   connect(&ed, &platform::RichTextEdit::focusEntered, this, [this] {
     if (textShowing()) emit linkHoverChanged(true);
   });
-  connect(&ed, &platform::RichTextEdit::focusLeft, this, &RichTextContent::disarmLinkHover);
+  connect(&ed, &platform::RichTextEdit::focusLeft, this, [this] { disarmLinkHover(true); });
   // The control's own menu gives way to ours, which opens on the right button's release.
   ed.installEventFilter(this);
   ed.viewport()->installEventFilter(this);
@@ -256,6 +256,8 @@ void RichTextContent::paragraphDialog() {
     connect(paragraph_, &ParagraphDialog::closed, this, [this] {
       if (textShowing()) emit linkHoverChanged(true);
     });
+    const QPoint centre = editor().mapToGlobal(editor().rect().center());
+    paragraph_->move(centre - QPoint(paragraph_->width() / 2, paragraph_->height() / 2));
   }
   platform::RichTextEdit& ed = editor();
   paragraph_->setValues(
@@ -433,9 +435,9 @@ bool RichTextContent::copyProtected() const {
          (current >= 0 && current < book.catalog.size() && book.catalog.entry(current).noCopy());
 }
 
-void RichTextContent::disarmLinkHover() {
+void RichTextContent::disarmLinkHover(bool restoreCursor) {
   emit linkHoverChanged(false);
-  editor().setMouseCursor(QCursor(Qt::IBeamCursor));
+  if (restoreCursor) editor().setMouseCursor(QCursor(Qt::IBeamCursor));
 }
 
 void RichTextContent::moveFocusToSink() {

@@ -108,8 +108,8 @@ class RichTextContent : public QObject {
   // The editor is writable in a book not locked against editing.
   bool editing() const;
 
-  // Disarms the link hover and gives the editor its default cursor back (menus opening).
-  void disarmLinkHover();
+  // Disarms the link hover and, when restoreCursor, gives the editor its default cursor back.
+  void disarmLinkHover(bool restoreCursor = true);
 
   // The small edit box outside the content area that takes the focus away from the editor.
   void setFocusSink(QWidget* sink) { sink_ = sink; }
