@@ -238,15 +238,17 @@ void MainWindow::wireProtection() {
     floating_.show();
   });
 
-  QMenu* passwords = menuBar()->addMenu(QStringLiteral("密码修改(&M)"));
-  passwords->addAction(QStringLiteral("打开文件密码(&O)"), passwordChanger_,
-                       &PasswordChanger::changeOpenPassword);
-  passwords->addAction(QStringLiteral("修改文档密码(&M)"), passwordChanger_,
-                       &PasswordChanger::changeModifyPassword);
   QMenu* settings = nullptr;
   for (QAction* a : menuBar()->actions())
     if (a->menu() && a->text() == QStringLiteral("设置(&S)")) settings = a->menu();
   if (!settings) settings = menuBar()->addMenu(QStringLiteral("设置(&S)"));
+  // "密码修改(&M)" comes before "设置(&S)".
+  auto* passwords = new QMenu(QStringLiteral("密码修改(&M)"), this);
+  menuBar()->insertMenu(settings->menuAction(), passwords);
+  passwords->addAction(QStringLiteral("打开文件密码(&O)"), passwordChanger_,
+                       &PasswordChanger::changeOpenPassword);
+  passwords->addAction(QStringLiteral("修改文档密码(&M)"), passwordChanger_,
+                       &PasswordChanger::changeModifyPassword);
   // Both ask for the modify password of a locked book first; the dialogs come later.
   settings->addAction(QStringLiteral("文书设置(&L)"), modifyUnlock_, &ModifyUnlock::openSettings);
   settings->addAction(QStringLiteral("软件设置(&S)"), modifyUnlock_, &ModifyUnlock::openSettings);
