@@ -1,7 +1,9 @@
 #include "platform/widget_prompter.h"
 
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <utility>
 
 namespace mzws::platform {
 
