@@ -9,7 +9,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev qt6-pdf-dev
   qt6-svg-dev libqt6opengl6-dev libgl-dev
-  libqt6svg6 qt6-image-formats-plugins
+  libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n
   fonts-wqy-microhei
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   xvfb xauth dbus-x11 imagemagick x11-utils xdotool

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <cstdio>
 #include <exception>
 
@@ -31,6 +33,13 @@ void chooseInterfaceFont(QApplication& app) {
   }
 }
 
+// Qt's own dialogs (files, fonts, colours) in Chinese, whatever the user's locale.
+void installChineseTranslations(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(translator);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +50,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("墨舟文书软件"));
   QApplication::setQuitOnLastWindowClosed(false);
   chooseInterfaceFont(app);
+  installChineseTranslations(app);
 
   using namespace mzws;
   // The floating window is the program's main form: the run ends when it closes.
