@@ -230,7 +230,6 @@ void MainWindow::wireProtection() {
     column->insertWidget(column->indexOf(panel_) + 1, modifyPanel);
   modifyUnlock_ = new ModifyUnlock(session_, *modifyPanel, this);
   modifyUnlock_->setTitleSource([this] { return opener_->title(); });
-  modifyUnlock_->watchCatalog(catalog_->tree()->viewport());
   passwordChanger_ = new PasswordChanger(session_, *modifyUnlock_, this, this);
   connect(modifyUnlock_, &ModifyUnlock::panelShown, this, &MainWindow::enableForPanel);
   connect(modifyUnlock_, &ModifyUnlock::unlocked, this, [this] {

@@ -1,6 +1,5 @@
 #include "app/modify_unlock.h"
 
-#include <QEvent>
 #include <QLineEdit>
 
 #include "app/book_look.h"
@@ -33,10 +32,6 @@ ModifyUnlock::~ModifyUnlock() = default;
 bool ModifyUnlock::canUnlock() const {
   const store::Book& book = session_.book();
   return book.locked() && !book.modifyPassword.empty();
-}
-
-bool ModifyUnlock::catalogClickAsks() const {
-  return canUnlock() && session_.book().openMode == store::OpenMode::Normal;
 }
 
 void ModifyUnlock::askToModify() {
@@ -94,20 +89,6 @@ void ModifyUnlock::unlock() {
   session_.book().isLocked = false;
   emit session_.lockChanged();
   emit unlocked();
-}
-
-void ModifyUnlock::watchCatalog(QWidget* viewport) {
-  if (catalog_) catalog_->removeEventFilter(this);
-  catalog_ = viewport;
-  if (catalog_) catalog_->installEventFilter(this);
-}
-
-bool ModifyUnlock::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == catalog_ && event->type() == QEvent::ContextMenu && catalogClickAsks()) {
-    askToModify();
-    return true;
-  }
-  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace mzws::app

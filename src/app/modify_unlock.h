@@ -35,21 +35,15 @@ class ModifyUnlock : public QObject {
 
   // The book is locked and has a modify password that can lift the lock.
   bool canUnlock() const;
-  // A right-click on the catalog asks for the password instead of showing a menu: the book was
-  // opened normally and only its modify password locks it.
-  bool catalogClickAsks() const;
 
-  // "输入修改密码(&I)" and the catalog's right-click: the "-修改文书" prompt.
+  // "输入修改密码(&I)" and the catalog's right-click (Session::modifyPasswordRequested): the
+  // "-修改文书" prompt.
   void askToModify();
   // "文书设置(&L)" and "软件设置(&S)": the "-设置" prompt when the book is locked by its modify
   // password, otherwise the settings open at once.
   void openSettings();
   // Lifts the lock: the editor, the floating window and the editing commands follow.
   void unlock();
-
-  // Right-clicks on this widget (the catalog tree's viewport) ask for the password while
-  // catalogClickAsks() holds.
-  void watchCatalog(QWidget* viewport);
 
   // The prompt is up, and what for.
   bool prompting() const { return prompting_; }
@@ -61,9 +55,6 @@ class ModifyUnlock : public QObject {
   // The lock was lifted.
   void unlocked();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void ask(Purpose purpose, const QString& suffix);
   void answered(const QString& password);
@@ -71,7 +62,6 @@ class ModifyUnlock : public QObject {
 
   session::Session& session_;
   QPointer<PasswordPanel> panel_;
-  QPointer<QWidget> catalog_;
   std::function<QString()> title_;
   std::function<void()> settingsOpener_;
   Purpose purpose_ = Purpose::Modify;

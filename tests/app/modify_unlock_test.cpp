@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -15,7 +14,6 @@ namespace {
 
 struct ModifyUnlockTest : AppFixture, ::testing::Test {
   app::PasswordPanel panel;
-  QWidget catalog;
   app::ModifyUnlock unlock{*session, panel};
   QList<bool> panelShown;
   int lockChanges = 0, unlocks = 0, settingsOpened = 0, books = 0;
@@ -23,7 +21,6 @@ struct ModifyUnlockTest : AppFixture, ::testing::Test {
   void SetUp() override {
     unlock.setTitleSource([] { return QStringLiteral("墨舟文书"); });
     unlock.setSettingsOpener([this] { ++settingsOpened; });
-    unlock.watchCatalog(&catalog);
     QObject::connect(&unlock, &app::ModifyUnlock::panelShown, [this](bool s) { panelShown << s; });
     QObject::connect(&unlock, &app::ModifyUnlock::unlocked, [this] { ++unlocks; });
     QObject::connect(session.get(), &session::Session::lockChanged, [this] { ++lockChanges; });
@@ -36,13 +33,6 @@ struct ModifyUnlockTest : AppFixture, ::testing::Test {
   void type(const QString& password) {
     panel.passwordEdit()->setText(password);
     panel.okButton()->click();
-  }
-  // A right-click on the watched catalog; true when something took it.
-  bool rightClick() {
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
-    event.ignore();
-    QCoreApplication::sendEvent(&catalog, &event);
-    return unlock.prompting();
   }
 };
 
@@ -127,24 +117,25 @@ TEST_F(ModifyUnlockTest, CancelClosesThePromptAndKeepsTheLock) {
 TEST_F(ModifyUnlockTest, OnlyABookLockedByItsModifyPasswordAsks) {
   struct Case {
     Protection protection;
-    bool catalogAsks;  // a right-click asks instead of showing a menu
-    bool canUnlock;    // "输入修改密码(&I)" and the settings ask
+    bool asks;
   };
   const Case cases[] = {
-      {{"", "pw", store::OpenMode::Normal}, true, true},
-      {{"", "", store::OpenMode::Normal}, false, false},
-      {{"", "pw", store::OpenMode::ReadOnly}, false, true},
-      {{"", "", store::OpenMode::Browse}, false, false},
+      {{"", "pw", store::OpenMode::Normal}, true},
+      {{"", "", store::OpenMode::Normal}, false},
+      {{"", "pw", store::OpenMode::ReadOnly}, true},
+      {{"", "", store::OpenMode::Browse}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.protection.modifyPassword + " mode " +
                  std::to_string(static_cast<int>(c.protection.mode)));
     openBook(c.protection);
-    EXPECT_EQ(rightClick(), c.catalogAsks);
-    if (unlock.prompting()) EXPECT_EQ(panel.title(), QStringLiteral("墨舟文书-修改文书"));
+    emit session->modifyPasswordRequested();
+    EXPECT_EQ(unlock.prompting(), c.asks);
     panel.cancelButton()->click();
-    unlock.askToModify();
-    EXPECT_EQ(unlock.prompting(), c.canUnlock);
+    settingsOpened = 0;
+    unlock.openSettings();
+    EXPECT_EQ(unlock.prompting(), c.asks);
+    EXPECT_EQ(settingsOpened, c.asks ? 0 : 1);
     panel.cancelButton()->click();
   }
 }
