@@ -343,6 +343,14 @@ void MainWindow::wireRichText() {
     richText_->toggleWordWrap();
     wrap->setChecked(richText_->wordWrapTicked());
   });
+  // The editor's menu offers the modify prompt of a locked book (made by wireProtection).
+  auto* modify = new QAction(QStringLiteral("输入修改密码(&I)"), this);
+  connect(modify, &QAction::triggered, this, [this] {
+    if (modifyUnlock_) modifyUnlock_->askToModify();
+  });
+  richText_->editorMenu().addSeparator();
+  richText_->editorMenu().addItem(modify, content::MenuRule::ModifyPassword);
+
   // Opening these menus takes the link hover away (menus added later count too).
   connect(menuBar(), &QMenuBar::hovered, this, [this](QAction* menu) {
     const QString title = menu->text();

@@ -37,6 +37,7 @@ bool EditorMenu::enabled(MenuRule rule, const MenuState& s) {
 
 void EditorMenu::update(const MenuState& state) {
   for (auto& [action, rule] : rules_) {
+    if (!action) continue;
     action->setVisible(shows(rule, state));
     action->setEnabled(enabled(rule, state));
   }

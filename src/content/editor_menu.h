@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenu>
+#include <QPointer>
 #include <QStringList>
 #include <utility>
 #include <vector>
@@ -47,7 +48,7 @@ class EditorMenu : public QMenu {
   QStringList shownItems() const;
 
  private:
-  std::vector<std::pair<QAction*, MenuRule>> rules_;
+  std::vector<std::pair<QPointer<QAction>, MenuRule>> rules_;  // gone actions read null
 };
 
 }  // namespace mzws::content

@@ -336,6 +336,7 @@ TEST_F(RichTextTest, TheFindDialogOpensWithTheSelectionAndSearchesTheEditor) {
 struct MenuCase {
   const char* name;
   bool locked;
+  store::OpenMode mode;
   int bookNoCopy;
   bool entryNoCopy;
   bool fontSettings;
@@ -347,18 +348,47 @@ TEST_F(RichTextTest, TheContextMenuFollowsTheLockAndTheCopyPermission) {
   const QStringList all = {"字体颜色(&L)", "剪切(&T)", "复制(&C)",    "粘贴(&P)",
                            "撤消(&U)",     "全选(&A)", "导入图片(&T)"};
   const QStringList copying = {"剪切(&T)", "复制(&C)", "粘贴(&P)", "全选(&A)"};
+  const QString modify = QStringLiteral("输入修改密码(&I)");
+  using store::OpenMode;
   const MenuCase cases[] = {
-      {"writable", false, 1, false, false, all, {}},
-      {"writable, no copy", false, 2, true, false, all, {}},
-      {"locked, copy allowed", true, 1, false, false, copying, {"剪切(&T)", "粘贴(&P)"}},
-      {"locked, book forbids copying", true, 2, false, false, {}, {}},
-      {"locked, entry forbids copying", true, 1, true, false, {}, {}},
-      {"locked, no copy, font settings", true, 2, false, true, {"字体设置(&F)"}, {}},
+      {"writable", false, OpenMode::Normal, 1, false, false, all, {}},
+      {"writable, no copy", false, OpenMode::Normal, 2, true, false, all, {}},
+      {"read-only mode, copy allowed",
+       true,
+       OpenMode::ReadOnly,
+       1,
+       false,
+       false,
+       copying,
+       {"剪切(&T)", "粘贴(&P)"}},
+      {"read-only mode, book forbids copying", true, OpenMode::ReadOnly, 2, false, false, {}, {}},
+      {"browse mode, entry forbids copying", true, OpenMode::Browse, 1, true, false, {}, {}},
+      {"modify lock, no copy", true, OpenMode::Normal, 2, false, false, {modify}, {}},
+      {"modify lock, copy allowed",
+       true,
+       OpenMode::Normal,
+       1,
+       false,
+       false,
+       copying + QStringList{modify},
+       {"剪切(&T)", "粘贴(&P)"}},
+      {"browse mode, no copy, font settings",
+       true,
+       OpenMode::Browse,
+       2,
+       false,
+       true,
+       {"字体设置(&F)"},
+       {}},
   };
+  // Other features add their items by rule, as the main window does with this one.
+  QAction modifyItem(modify);
+  rich->editorMenu().addItem(&modifyItem, content::MenuRule::ModifyPassword);
   const int p = showRich(kRtf);
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.name);
     book().isLocked = c.locked;
+    book().openMode = c.mode;
     book().noCopy = c.bookNoCopy;
     book().catalog.entry(p).setNoCopy(c.entryNoCopy);
     book().settings.setU8(store::SettingsBlock::kShowFontBrowse, c.fontSettings ? 1 : 0);
