@@ -113,8 +113,9 @@ std::set<store::HiddenCommand> hiddenValue(const std::string& v) {
     if (caption.empty()) continue;
     if (caption == "读书笔记") caption = "读书笔记(BJ按纽)";
     bool known = false;
+    // Only the boxes the dialog shows: its hidden "导成文本文件" would hide another command.
     for (const auto& box : store::hiddenCommandBoxes())
-      if (caption == box.caption) {
+      if (box.visible && caption == box.caption) {
         set.insert(box.command);
         known = true;
       }

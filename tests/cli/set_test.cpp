@@ -135,6 +135,7 @@ TEST_F(SetTest, BadSettingsAreUsageErrorsAndLeaveTheBookAlone) {
                                           "cover-delays=1",
                                           "cover-delays=1,10",
                                           "hide=文件,不存在",
+                                          "hide=导成文本文件",
                                           "caption=a\nb",
                                           "caption=x!end!y",
                                           "upgrade-password=secret",
