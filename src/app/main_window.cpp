@@ -128,9 +128,10 @@ void MainWindow::connectControllers() {
   connect(opener_, &BookOpener::startUpBookOpened, this, &MainWindow::showAfterStartUp);
   connect(opener_, &BookOpener::endRequested, this, &QWidget::close);
   connect(navigator_, &navigate::CatalogNavigator::pathLineChanged, pathLine_, &QLabel::setText);
-  // A notice raised while the catalog cannot be seen has nothing left to go back to.
+  // A notice raised while the catalog cannot be seen has nothing left to go back to; another
+  // side tab in front only covers it.
   connect(&session_.notices(), &session::DeferredNotice::shown, this, [this] {
-    if (!catalog_->isVisible()) close();
+    if (!catalog_->isVisible() && tabs_->currentWidget() == catalog_) close();
   });
   wireSaving();
   wireRichText();
