@@ -48,7 +48,8 @@ TEST_F(IconTest, ResultExeHasTheNewIconStillRunsAndOpensItsBook) {
   // The tool itself as the program, carrying an icon in bytes it never loads.
   std::string program = readFile(binary());
   const std::size_t at = (loadedEnd(program) + 15) / 16 * 16;
-  ASSERT_LT(at + 766, 2000000u) << "the program's loaded part is too large for this test";
+  // Sanitizer builds load far more than the icon search covers.
+  if (at + 766 >= 2000000u) GTEST_SKIP() << "the program's loaded part passes 2,000,000 bytes";
   program.replace(at, 766, icon(1));
   const fs::path prog = file("prog", program);
   fs::permissions(prog, fs::perms::owner_exec, fs::perm_options::add);
