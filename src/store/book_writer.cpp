@@ -47,17 +47,39 @@ OpenMode encodedMode(SaveMode mode, OpenMode bookMode) {
   }
 }
 
-// Copies an item of n bytes from where it lies to the end of out.
-void copyItem(const ItemPlace& place, std::int64_t n, OutFile& out, std::vector<InFile>& cache) {
+// Items waiting to be copied: a run of bytes that lie one after another in one file. Each copy
+// call costs tens of microseconds, as much as copying the bytes of a small item, so the items
+// of a section are copied in runs.
+struct PendingCopy {
+  const InFile* from = nullptr;
+  std::int64_t offset = 0, n = 0;
+};
+
+// Copies the pending run to the end of out. Call before anything else touches out.
+void flushCopy(PendingCopy& pending, OutFile& out) {
+  if (pending.from && pending.n > 0) out.copyFrom(*pending.from, pending.offset, pending.n);
+  pending = {};
+}
+
+// Copies an item of n bytes from where it lies to the end of out, joining it to the pending
+// run when it follows it.
+void copyItem(const ItemPlace& place, std::int64_t n, OutFile& out, std::vector<InFile>& cache,
+              PendingCopy& pending) {
   if (n <= 0) return;
   InFile* in = nullptr;
   for (auto& f : cache)
     if (f.path() == place.file) in = &f;
   if (!in) {
+    flushCopy(pending, out);  // the cache may move its files
     cache.emplace_back(place.file);
     in = &cache.back();
   }
-  out.copyFrom(*in, place.offset, n);
+  if (pending.from == in && place.offset == pending.offset + pending.n) {
+    pending.n += n;
+    return;
+  }
+  flushCopy(pending, out);
+  pending = {in, place.offset, n};
 }
 
 std::string lead() { return std::string(4, '\0'); }
@@ -223,14 +245,19 @@ void BookWriter::write(const Job& job, const fs::path& target) {
     ++stage_;
 
     std::vector<InFile> cache;
+    PendingCopy pending;
     SectionStarts written;
     written.content = out.position();
     for (const CatalogEntry& r : job.records)
-      if (r.contentSize() > 0) copyItem(b.contentPlace(r), r.contentItemSize(), out, cache);
+      if (r.contentSize() > 0)
+        copyItem(b.contentPlace(r), r.contentItemSize(), out, cache, pending);
+    flushCopy(pending, out);
     ++stage_;
     written.link = out.position();
     for (const CatalogEntry& r : job.records)
-      if (r.hasLinkItem()) copyItem(b.linkPlace(r), 4 + std::int64_t{r.linkSize()}, out, cache);
+      if (r.hasLinkItem())
+        copyItem(b.linkPlace(r), 4 + std::int64_t{r.linkSize()}, out, cache, pending);
+    flushCopy(pending, out);
     ++stage_;
     const std::int64_t settingsAt = out.position();
     out.write(std::string(kSettingsSize, '\0'));
@@ -255,14 +282,16 @@ void BookWriter::write(const Job& job, const fs::path& target) {
     ++stage_;
     written.music = out.position();
     for (const CatalogEntry& r : job.records)
-      if (r.musicSize() > 0) copyItem(b.musicPlace(r), r.musicSize(), out, cache);
+      if (r.musicSize() > 0) copyItem(b.musicPlace(r), r.musicSize(), out, cache, pending);
+    flushCopy(pending, out);
     written.props = out.position();
     for (const CatalogEntry& r : job.records) {
       if (r.propsSize() <= 0) continue;
       out.write(lead());
       ItemPlace at = b.propsPlace(r);
       at.offset += 4;
-      copyItem(at, r.propsSize(), out, cache);
+      copyItem(at, r.propsSize(), out, cache, pending);
+      flushCopy(pending, out);
     }
     ++stage_;
     s.setI32(SettingsBlock::kWebBackSize,
