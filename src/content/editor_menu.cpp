@@ -27,6 +27,8 @@ bool EditorMenu::shows(MenuRule rule, const MenuState& s) {
       return s.modifyLock;
     case MenuRule::FontSettings:
       return s.fontSettings;
+    case MenuRule::Always:
+      return true;
   }
   return false;
 }

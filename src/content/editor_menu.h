@@ -16,6 +16,7 @@ enum class MenuRule {
   CuttingPasting,        // as Copying, but disabled while the editor is read-only
   ModifyPassword,        // the book is locked by its modify password in the normal mode
   FontSettings,          // the book shows the font settings
+  Always,                // whatever the state
 };
 
 // What the rules look at, taken when the menu opens.
