@@ -39,5 +39,6 @@ Command exportCatalogCommand();
 Command setCommand();
 Command upgradeCommand();
 Command iconCommand();
+Command distCommand();
 
 }  // namespace mzws::cli

@@ -8,6 +8,7 @@ const std::vector<Command>& commandTable() {
       extractCommand(), catCommand(),    mergeCommand(), publishCommand(),
       searchCommand(),  exportTextCommand(), exportCatalogCommand(),
       setCommand(),     upgradeCommand(),    iconCommand(),
+      distCommand(),
   };
   return table;
 }

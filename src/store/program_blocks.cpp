@@ -1,0 +1,91 @@
+#include "store/program_blocks.h"
+
+#include "store/error.h"
+#include "store/file_io.h"
+#include "store/le.h"
+#include "store/office_template.h"
+
+namespace mzws::store {
+namespace fs = std::filesystem;
+namespace {
+
+[[noreturn]] void refuse(const std::string& why) { throw Error(ErrorKind::Refused, 0, {}, why); }
+
+// A program that carries any block already would be given a second set.
+bool slotsEmpty(const InFile& program) {
+  const std::string area = program.readAt(kHelpSlot, kExcelTemplateSlot + 8 - kHelpSlot);
+  const std::string book = program.readAt(kBookSlot, 16);
+  return area.find_first_not_of('\0') == std::string::npos &&
+         book.find_first_not_of('\0') == std::string::npos;
+}
+
+}  // namespace
+
+PlacedBlocks attachProgramBlocks(const fs::path& program, const ProgramBlocks& blocks,
+                                 const fs::path& destination, Random& random) {
+  const std::string word = packTemplate(readWholeFile(blocks.wordTemplate));
+  const std::string excel = packTemplate(readWholeFile(blocks.excelTemplate));
+  InFile help(blocks.helpBook);
+  if (help.size() == 0) refuse(blocks.helpBook.string() + ": the help book is empty");
+  if (help.size() >= kHelpBookLimit)
+    refuse(blocks.helpBook.string() + ": the help book must be shorter than 16 MiB");
+
+  InFile source(program);
+  if (!slotAreaUsable(source))
+    refuse(program.string() +
+           ": bytes 824..1023 are not free; the program was not linked to carry blocks");
+  if (!slotsEmpty(source))
+    refuse(program.string() + ": the program carries books or templates already");
+
+  PlacedBlocks placed;
+  const std::int64_t padded =
+      (source.size() + kTemplateAlignment - 1) / kTemplateAlignment * kTemplateAlignment;
+  placed.word = {padded, static_cast<std::int64_t>(word.size())};
+  placed.excel = {placed.word.offset + placed.word.length, static_cast<std::int64_t>(excel.size())};
+  placed.help = {placed.excel.offset + placed.excel.length, help.size()};
+  if (placed.help.offset + placed.help.length > 0x7FFFFFFF)
+    refuse("the program with its blocks would pass 2 GiB");
+
+  fs::path part = destination;
+  part += ".part";
+  try {
+    OutFile out(part, OutFile::Mode::Create);
+    out.copyFrom(source, 0, source.size());
+    out.write(std::string(static_cast<std::size_t>(padded - source.size()), '\0'));
+    out.write(word);
+    out.write(excel);
+    out.copyFrom(help, 0, help.size());
+    // The help slot's last byte is the Word slot's first: write the help slot first, and the
+    // Word offset (a multiple of 256) leaves that byte 0, as the help length's top byte is.
+    std::string slot;
+    appendI32(slot, random.range(345, 682));
+    appendI32(slot, static_cast<std::int32_t>(placed.help.offset));
+    appendI32(slot, 0);
+    appendI32(slot, static_cast<std::int32_t>(placed.help.length));
+    out.writeAt(kHelpSlot, slot);
+    std::string templates;
+    for (const Span& s : {placed.word, placed.excel}) {
+      appendI32(templates, static_cast<std::int32_t>(s.offset));
+      appendI32(templates, static_cast<std::int32_t>(s.length));
+    }
+    out.writeAt(kWordTemplateSlot, templates);
+    out.close();
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(part, ec);
+    throw;
+  }
+  std::error_code ec;
+  fs::permissions(part,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec,
+                  ec);
+  if (!ec) fs::rename(part, destination, ec);
+  if (ec) {
+    fs::remove(part, ec);
+    throw Error(ErrorKind::Io, 0, {}, "cannot write " + destination.string() + ": " + ec.message());
+  }
+  return placed;
+}
+
+}  // namespace mzws::store
