@@ -25,8 +25,10 @@
 #include "content/content_area.h"
 #include "content/content_engine.h"
 #include "content/rich_text_content.h"
+#include "content/text_tools.h"
 #include "navigate/bookmark_tab.h"
 #include "navigate/bookmarks.h"
+#include "navigate/catalog_edit_menu.h"
 #include "navigate/catalog_editor.h"
 #include "navigate/catalog_navigator.h"
 #include "navigate/catalog_pane.h"
@@ -138,6 +140,7 @@ void MainWindow::connectControllers() {
   wireProtection();
   wireBookmarks();
   wireCatalogEditing();
+  wireTextTools();
 }
 
 bool MainWindow::startUp(const QStringList& arguments) {
@@ -394,6 +397,77 @@ void MainWindow::wireCatalogEditing() {
   connect(opener_, &BookOpener::lookChanged, this, [enableKeys] { enableKeys(false); });
   connect(opener_, &BookOpener::passwordPanelShown, this, enableKeys);
   connect(opener_, &BookOpener::lookChanged, catalogEditor_, &CatalogEditor::refreshEditability);
+}
+
+void MainWindow::wireTextTools() {
+  // Tools over the text of entries: the editor's menu, the catalog menu, the main menus and "∑".
+  auto* tools = new content::TextTools(session_, *content_, *engine_, *richText_, this);
+  tools->setSelectionSource([this] { return catalog_->selectedPosition(); });
+  connect(tools, &content::TextTools::catalogCollapseRequested, this, [this](int position) {
+    catalog_->collapseAll();
+    catalog_->select(position);
+  });
+  tools->addEditorMenuItems();
+
+  using Slot = navigate::CatalogEditMenu::Slot;
+  navigate::CatalogEditMenu& catalogMenu = catalogEditor_->menu();
+  auto catalogItem = [this, tools, &catalogMenu](Slot slot, const QString& text,
+                                                 void (content::TextTools::*command)()) {
+    auto* a = new QAction(text, this);
+    connect(a, &QAction::triggered, tools, command);
+    catalogMenu.addToSlot(slot, a);
+  };
+  catalogItem(Slot::Export, QStringLiteral("导出目录(&L)"), &content::TextTools::exportCatalog);
+  catalogItem(Slot::Tidy, QStringLiteral("整理全部文档(&Q)"), &content::TextTools::cleanAll);
+  catalogItem(Slot::Tidy, QStringLiteral("整理当前目录下文档(&P)"),
+              &content::TextTools::cleanBranch);
+  catalogItem(Slot::Tidy, QStringLiteral("当前目录下文档->纯文本(&T)"),
+              &content::TextTools::branchToPlainText);
+
+  auto topMenu = [this](const QString& title) {
+    for (QAction* a : menuBar()->actions())
+      if (a->menu() && a->text() == title) return a->menu();
+    return menuBar()->addMenu(title);
+  };
+  // "导成文本文件(&D)" goes with the file commands, before the separator above "退出(&Q)".
+  QMenu* file = topMenu(QStringLiteral("文件(&F)"));
+  auto* exportAll = new QAction(QStringLiteral("导成文本文件(&D)"), this);
+  exportAll->setObjectName(QStringLiteral("exportAllText"));
+  connect(exportAll, &QAction::triggered, tools, &content::TextTools::exportAllText);
+  const QList<QAction*> fileItems = file->actions();
+  QAction* before = nullptr;
+  for (int i = 0; i < fileItems.size(); ++i)
+    if (fileItems[i]->text() == QStringLiteral("退出(&Q)"))
+      before = i > 0 && fileItems[i - 1]->isSeparator() ? fileItems[i - 1] : fileItems[i];
+  file->insertAction(before, exportAll);
+
+  QAction* statistics =
+      topMenu(QStringLiteral("文书助手(&G) "))
+          ->addAction(QStringLiteral("统计(&T)"), tools, &content::TextTools::statistics);
+  statistics->setObjectName(QStringLiteral("statistics"));
+
+  // The top-level "打印(&P)" comes before the help menu.
+  auto* print = new QAction(QStringLiteral("打印(&P)"), this);
+  print->setObjectName(QStringLiteral("printMenu"));
+  connect(print, &QAction::triggered, tools, &content::TextTools::print);
+  QAction* help = nullptr;
+  for (QAction* a : menuBar()->actions())
+    if (a->text() == QStringLiteral("使用帮助(&H)")) help = a;
+  menuBar()->insertAction(help, print);
+
+  // "∑" right of the view toggle.
+  auto* sum = new QAction(QStringLiteral("∑"), this);
+  sum->setObjectName(QStringLiteral("sumButton"));
+  sum->setToolTip(
+      QStringLiteral("对所选择的内容的数字求和\nWord或Excel文档先选中要计算的数据，\n"
+                     "再按右键复制后，再求和"));
+  connect(sum, &QAction::triggered, tools, &content::TextTools::numberSum);
+  const QList<QAction*> buttons = toolBar_->actions();
+  for (int i = 0; i < buttons.size(); ++i) {
+    if (toolBar_->widgetForAction(buttons[i]) != &content_->viewToggle()) continue;
+    toolBar_->insertAction(i + 1 < buttons.size() ? buttons[i + 1] : nullptr, sum);
+    break;
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -74,6 +74,7 @@ class MainWindow : public QMainWindow {
   void wireProtection();
   void wireBookmarks();
   void wireCatalogEditing();
+  void wireTextTools();
 
   session::Session& session_;
   FloatingWindow& floating_;
