@@ -69,6 +69,9 @@ CatalogEditor::CatalogEditor(session::Session& session, CatalogPane& pane,
   connect(tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
           [this] { titleEditing_ = false; });
   connect(&pane_.model(), &CatalogModel::titleEdited, this, &CatalogEditor::titleEdited);
+  // A text entry shown from the catalog hands the keyboard back to the tree (Del, F2, arrows).
+  connect(&engine_, &content::ContentEngine::catalogFocusRequested, tree,
+          [tree] { tree->setFocus(Qt::OtherFocusReason); });
   connect(&session_, &session::Session::bookReplaced, this, [this] {
     ctrlSelection_ = titleEditing_ = false;
     drag_->finish();
@@ -524,6 +527,8 @@ bool CatalogEditor::eventFilter(QObject* watched, QEvent* event) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (drag_->dragging()) return true;  // "移动目录" waits for the release
         mousePressed(e->position().toPoint(), e->button(), e->modifiers());
+        // The right button opens the menu for the selected entry; it does not select.
+        if (e->button() == Qt::RightButton) return true;
         break;
       }
       case QEvent::MouseMove: {

@@ -13,6 +13,7 @@ CatalogModel::CatalogModel(session::Session& session, QObject* parent)
   connect(&session_, &session::Session::bookReplaced, this, &CatalogModel::endReplace);
   connect(&session_, &session::Session::catalogChanged, this, [this] {
     if (std::exchange(announced_, false)) return;
+    emit aboutToReset();
     beginReplace();
     endReplace();
   });

@@ -53,6 +53,9 @@ class CatalogModel : public QAbstractItemModel {
  signals:
   // A title was typed in place; replaced counts the characters outside the code page.
   void titleEdited(int position, int replaced);
+  // The same book's catalog changed unannounced and the views are about to be reset; its
+  // nodes may still be asked about (which are expanded).
+  void aboutToReset();
 
  private:
   using Node = store::Catalog::Node;

@@ -44,6 +44,8 @@ CatalogPane::CatalogPane(session::Session& session, QWidget* parent)
     const int p = selectedPosition();
     if (p >= 0) emit selectionSettled(p);
   });
+  connect(model_, &CatalogModel::aboutToReset, this, &CatalogPane::keepExpanded);
+  connect(model_, &QAbstractItemModel::modelReset, this, &CatalogPane::restoreExpanded);
   // The view keeps its selection model for its life: the model is set once.
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &CatalogPane::selectionMoved);
@@ -79,6 +81,20 @@ void CatalogPane::setBackground(const QColor& colour) {
   QPalette palette = tree_->palette();
   palette.setColor(QPalette::Base, colour.isValid() ? colour : QPalette().color(QPalette::Base));
   tree_->setPalette(palette);
+}
+
+void CatalogPane::keepExpanded() {
+  expanded_.clear();
+  const store::Catalog& catalog = session_.book().catalog;
+  for (int p = 0; p < catalog.size(); ++p)
+    if (tree_->isExpanded(model_->indexOf(p))) expanded_.insert(&catalog.node(p));
+}
+
+void CatalogPane::restoreExpanded() {
+  const store::Catalog& catalog = session_.book().catalog;
+  for (int p = 0; !expanded_.isEmpty() && p < catalog.size(); ++p)
+    if (expanded_.remove(&catalog.node(p))) tree_->expand(model_->indexOf(p));
+  expanded_.clear();
 }
 
 void CatalogPane::addAbove(QWidget* widget) {

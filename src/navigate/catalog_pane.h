@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -64,6 +65,9 @@ class CatalogPane : public QWidget {
  private:
   void selectionMoved();
   void showMenu(const QPoint& at);
+  // A reset of the same book's catalog keeps the entries that were expanded.
+  void keepExpanded();
+  void restoreExpanded();
 
   session::Session& session_;
   CatalogModel* model_;
@@ -72,6 +76,7 @@ class CatalogPane : public QWidget {
   QAction* expandAll_;
   QAction* collapseAll_;
   MenuHandler menuHandler_;
+  QSet<const void*> expanded_;
   QTimer delay_;
   bool quiet_ = false;
 };

@@ -44,6 +44,8 @@ TEST_F(BranchTest, APastedBranchArrivesBeforeTheCurrentEntryWithItsLevelsAndCont
   EXPECT_EQ(text().toPlainText(), QStringLiteral("text of 丁一a"));
   EXPECT_EQ(book().state, 2);
   expectRowsFollowEntries();
+  for (int p : {0, 7, 8, 9})
+    EXPECT_TRUE(tree().isExpanded(pane.model().indexOf(p))) << "expanded entries stay";
   EXPECT_FALSE(QFile::exists(editor.copyBufferPath())) << "a copy is pasted once";
 
   editor.pasteBranch();

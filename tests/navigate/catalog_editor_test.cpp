@@ -446,6 +446,11 @@ TEST_F(EditorTest, CtrlSelectionMovesWithoutSwitching) {
   EXPECT_EQ(title(current()), "总论");
   EXPECT_EQ(title(pane.selectedPosition()), "第二章");
 
+  // The right button opens the menu without selecting.
+  mouse(QEvent::MouseButtonPress, labelPoint(2), Qt::RightButton, Qt::RightButton);
+  mouse(QEvent::MouseButtonRelease, labelPoint(2), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(title(pane.selectedPosition()), "第二章");
+
   // A press without Ctrl ends it.
   clickEntry(6);
   EXPECT_FALSE(editor.ctrlSelection());
