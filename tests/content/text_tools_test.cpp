@@ -96,6 +96,16 @@ TEST_F(TextToolsTest, CleanShownRewritesTheEditorTextByTheCleanUpPhases) {
   ASSERT_FALSE(prompter.asked().isEmpty());
   EXPECT_EQ(prompter.asked().last().text, QStringLiteral("是否删除文档硬回车和空格？"));
 
+  // Every character and paragraph format gives way to the software default.
+  showRich("{\\rtf1\\ansi {\\fonttbl{\\f0 x;}}\\f0\\b\\fs48 bold\\par\\qc line\\par}");
+  ASSERT_TRUE(editor().charAttributesAt(1).style & platform::CharAttributes::Bold);
+  prompter.answer(Prompter::Answer::Yes);
+  tools->cleanShown();
+  EXPECT_EQ(editor().textCp936(), "bold\r\nline");
+  EXPECT_FALSE(editor().charAttributesAt(1).style & platform::CharAttributes::Bold);
+  editor().setSelection(6, 0);
+  EXPECT_NE(editor().paragraphAttributes().align, platform::ParagraphAttributes::Align::Center);
+
   // No leaves the text alone.
   engine->getdata(addPlain("标题\r\n一\r\n二"));
   prompter.answer(Prompter::Answer::No);
@@ -310,7 +320,15 @@ TEST_F(TextToolsTest, ExportOfAllTextIsRefusedWithoutADialog) {
   tools->exportAllText();
   EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("没数据可导出!")});
 
+  // A file that cannot be written: the system's reason, and nothing left behind.
   addRich("甲");
+  const QString unwritable = QString::fromStdString((dir / "missing" / "all.txt").string());
+  prompter.answerFile(unwritable);
+  tools->exportAllText();
+  ASSERT_EQ(prompter.messages().size(), 2);
+  EXPECT_FALSE(prompter.messages().last().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(unwritable));
+
   book().isLocked = true;
   prompter.clear();
   tools->exportAllText();
@@ -338,6 +356,13 @@ TEST_F(TextToolsTest, PrintingWritesTheEditorTextToAPdfFile) {
     (tools.get()->*command)();
     EXPECT_EQ(fileBytes(pdf).substr(0, 5), "%PDF-");
   }
+
+  // With the web pane in front the main menu's command prints the page.
+  QFile::remove(pdf);
+  ASSERT_TRUE(showAndWait(addWebPage("<html><body><p>网页</p></body></html>")));
+  ASSERT_FALSE(area->textInFront());
+  tools->print();
+  EXPECT_TRUE(waitFor([&] { return fileBytes(pdf).substr(0, 5) == "%PDF-"; }));
 }
 
 TEST_F(TextToolsTest, EditorMenuItemsFollowTheirRules) {
