@@ -5,7 +5,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 build=${MZWS_BUILD_DIR:-$root/build}
-if [ -x "$build/src/app/mzws" ]; then
-  exec "$build/src/app/mzws" "$@"
-fi
+# The distributed program carries the help book and the office templates.
+for program in "$build/src/app/mzws-dist" "$build/src/app/mzws"; do
+  [ -x "$program" ] && exec "$program" "$@"
+done
 exec "$build/src/cli/mws" --help

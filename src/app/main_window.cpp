@@ -18,6 +18,7 @@
 #include "app/book_opener.h"
 #include "app/book_saver.h"
 #include "app/floating_window.h"
+#include "app/help_launcher.h"
 #include "app/modify_unlock.h"
 #include "app/password_changer.h"
 #include "app/password_panel.h"
@@ -141,6 +142,7 @@ void MainWindow::connectControllers() {
   wireBookmarks();
   wireCatalogEditing();
   wireTextTools();
+  wireHelp();
 }
 
 bool MainWindow::startUp(const QStringList& arguments) {
@@ -468,6 +470,18 @@ void MainWindow::wireTextTools() {
     toolBar_->insertAction(i + 1 < buttons.size() ? buttons[i + 1] : nullptr, sum);
     break;
   }
+}
+
+void MainWindow::wireHelp() {
+  // Help opens the book the program carries, in a copy of its own, at the command's topic.
+  auto* help = new HelpLauncher(session_, session_.programPath(), this);
+  help->setObjectName(QStringLiteral("helpLauncher"));
+  QAction* menu = menuBar()->addAction(QStringLiteral("使用帮助(&H)"));
+  menu->setObjectName(QStringLiteral("helpMenu"));
+  connect(menu, &QAction::triggered, help, [help] { help->showHelp(HelpTopic::Feedback); });
+  QAction* button = toolBar_->addAction(QStringLiteral("帮助"));
+  button->setObjectName(QStringLiteral("helpButton"));
+  connect(button, &QAction::triggered, help, [help] { help->showHelp(HelpTopic::BatchImport); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -74,6 +74,7 @@ class MainWindow : public QMainWindow {
   void wireProtection();
   void wireBookmarks();
   void wireCatalogEditing();
+  void wireHelp();
   void wireTextTools();
 
   session::Session& session_;
