@@ -64,10 +64,24 @@ void spit(const fs::path& p, std::string_view bytes) {
 }
 
 // The process's private folder, removed at exit.
+// The folder is named after the process, and folders of processes that ended without removing
+// theirs (libFuzzer ends them on a crash, a timeout or its time limit) are removed first.
 struct Scratch {
   fs::path dir;
   Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "mzws-fuzz-XXXXXX").string();
+    const std::string prefix = "mzws-fuzz-";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      const std::string pid =
+          name.substr(prefix.size(), name.find('-', prefix.size()) - prefix.size());
+      if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos &&
+          !fs::exists("/proc/" + pid))
+        fs::remove_all(e.path(), ec);
+    }
+    std::string pattern =
+        (fs::temp_directory_path() / (prefix + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir = pattern;
   }
