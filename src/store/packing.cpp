@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "store/constants.h"
@@ -19,8 +20,49 @@ constexpr char kMark[8] = {20, 32, 46, 62, 80, 100, 122, static_cast<char>(146)}
   throw Error(ErrorKind::Damaged, 0, {}, why);
 }
 
-struct DecompressorDeleter {
-  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+// Decompressors are reused: allocating one per item costs a few percent on small items.
+// A locked free list rather than thread_local, which would add a TLS header to the programs.
+class DecompressorPool {
+ public:
+  ~DecompressorPool() {
+    for (auto* d : free_) libdeflate_free_decompressor(d);
+  }
+  libdeflate_decompressor* take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        auto* d = free_.back();
+        free_.pop_back();
+        return d;
+      }
+    }
+    auto* d = libdeflate_alloc_decompressor();
+    if (!d) throw std::bad_alloc();
+    return d;
+  }
+  void give(libdeflate_decompressor* d) {
+    std::lock_guard lock(mutex_);
+    if (free_.size() < 64) free_.push_back(d);
+    else libdeflate_free_decompressor(d);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<libdeflate_decompressor*> free_;
+};
+
+DecompressorPool& pool() {
+  static DecompressorPool instance;
+  return instance;
+}
+
+// Holds a pooled decompressor for one call.
+struct PooledDecompressor {
+  PooledDecompressor() : d(pool().take()) {}
+  ~PooledDecompressor() { pool().give(d); }
+  PooledDecompressor(const PooledDecompressor&) = delete;
+  PooledDecompressor& operator=(const PooledDecompressor&) = delete;
+  libdeflate_decompressor* d;
 };
 
 }  // namespace
@@ -46,11 +88,10 @@ std::string inflateExact(std::string_view stream, std::uint64_t length) {
   if (length > kMaxItemLength || length > (stream.size() + 16) * kMaxInflateRatio)
     damaged("packed item states " + std::to_string(length) + " bytes from " +
             std::to_string(stream.size()) + " packed bytes");
-  std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(libdeflate_alloc_decompressor());
-  if (!d) throw std::bad_alloc();
+  PooledDecompressor d;
   std::string out(length, '\0');
   std::size_t inUsed = 0, outUsed = 0;
-  auto rc = libdeflate_zlib_decompress_ex(d.get(), stream.data(), stream.size(), out.data(),
+  auto rc = libdeflate_zlib_decompress_ex(d.d, stream.data(), stream.size(), out.data(),
                                           out.size(), &inUsed, &outUsed);
   if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) damaged("packed item inflates past its stated length");
   if (rc != LIBDEFLATE_SUCCESS) damaged("packed item is not a valid zlib stream");
