@@ -50,8 +50,9 @@ BENCHMARK(BM_ZlibCompress2)->Unit(benchmark::kMillisecond);
 
 void BM_UnpackItem(benchmark::State& state) {
   const std::string& item = packedPage();
+  std::string data;  // reused, as zlib's buffer is below
   for (auto _ : state) {
-    std::string data = mzws::store::unpackItem(item);
+    mzws::store::unpackItemInto(item, data);
     benchmark::DoNotOptimize(data.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pageText().size()));

@@ -85,25 +85,37 @@ std::string packItem(std::string_view data) {
 }
 
 std::string inflateExact(std::string_view stream, std::uint64_t length) {
+  std::string out;
+  inflateExactInto(stream, length, out);
+  return out;
+}
+
+void inflateExactInto(std::string_view stream, std::uint64_t length, std::string& out) {
   if (length > kMaxItemLength || length > (stream.size() + 16) * kMaxInflateRatio)
     damaged("packed item states " + std::to_string(length) + " bytes from " +
             std::to_string(stream.size()) + " packed bytes");
   PooledDecompressor d;
-  std::string out(length, '\0');
+  // A buffer of the right size is reused as it is: no allocation, no zero fill.
+  out.resize(length);
   std::size_t inUsed = 0, outUsed = 0;
   auto rc = libdeflate_zlib_decompress_ex(d.d, stream.data(), stream.size(), out.data(),
                                           out.size(), &inUsed, &outUsed);
   if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) damaged("packed item inflates past its stated length");
   if (rc != LIBDEFLATE_SUCCESS) damaged("packed item is not a valid zlib stream");
   if (outUsed != length) damaged("packed item inflates short of its stated length");
-  return out;
 }
 
 std::string unpackItem(std::string_view item) {
+  std::string out;
+  unpackItemInto(item, out);
+  return out;
+}
+
+void unpackItemInto(std::string_view item, std::string& out) {
   if (item.size() < 4) damaged("packed item shorter than its length word");
   const std::int32_t length = getI32(item, 0);
   if (length < 0) damaged("packed item with a negative length");
-  return inflateExact(item.substr(4), static_cast<std::uint64_t>(length));
+  inflateExactInto(item.substr(4), static_cast<std::uint64_t>(length), out);
 }
 
 void packData(std::string_view data, std::string& out) {
@@ -161,10 +173,11 @@ std::int64_t unpackData(const InFile& file, std::int64_t offset, std::int64_t si
   // Chunked: mark, size, packed item, repeated while the mark follows.
   std::int64_t total = 0;
   std::int64_t at = offset;
+  std::string data;  // one buffer for every chunk
   while (at + 12 <= end && isChunkMark(file.readAt(at, 8))) {
     const std::int32_t n = getI32(file.readAt(at + 8, 4), 0);
     if (n < 4 || n > end - (at + 12)) damaged("chunk at " + std::to_string(at) + " has a bogus size");
-    std::string data = unpackItem(file.readAt(at + 12, static_cast<std::size_t>(n)));
+    unpackItemInto(file.readAt(at + 12, static_cast<std::size_t>(n)), data);
     total += static_cast<std::int64_t>(data.size());
     sink(data);
     at += 12 + n;

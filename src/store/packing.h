@@ -18,6 +18,8 @@ std::string packItem(std::string_view data);
 
 // Unpacks one packed item. Throws Damaged unless it inflates to exactly its stated length.
 std::string unpackItem(std::string_view item);
+// The same into out, reusing its storage (loops over many items of one size stay allocation-free).
+void unpackItemInto(std::string_view item, std::string& out);
 
 // The 8-byte mark ahead of each chunk of data longer than 3 MiB.
 bool isChunkMark(std::string_view eight);
@@ -40,5 +42,6 @@ std::string unpackDataToString(const InFile& file, std::int64_t offset, std::int
 
 // Inflates a zlib stream into exactly `length` bytes (libdeflate; checks the Adler-32).
 std::string inflateExact(std::string_view zlibStream, std::uint64_t length);
+void inflateExactInto(std::string_view zlibStream, std::uint64_t length, std::string& out);
 
 }  // namespace mzws::store
