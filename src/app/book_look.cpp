@@ -76,6 +76,7 @@ BookLook BookLook::forBook(const store::Book& book, const QString& title, const 
   if (!book.modifyPassword.empty()) look.floatingWindowShown = false;
   look.previousHidden = s.u8(SettingsBlock::kHidePrev) == 1;
   look.nextHidden = s.u8(SettingsBlock::kHideNext) == 1;
+  look.hiding = publish::CommandHiding::forBook(book);
 
   if (book.fromExecutable)
     look.caption = title + QStringLiteral("-无标题");

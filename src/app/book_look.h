@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "publish/command_hiding.h"
+
 namespace mzws::store {
 class Book;
 }
@@ -25,6 +27,7 @@ struct BookLook {
   bool previousHidden = false;    // "上一页"
   bool nextHidden = false;        // "下一页"
   bool navigationHidden = false;  // back, forward, previous, next and the path line
+  publish::CommandHiding hiding;  // commands the open mode and the hidden-command flags hide
 
   // The product name, the book title when neither settings nor book give one.
   static QString productTitle();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/book_look.h"
 #include "app/book_opener.h"
@@ -35,6 +37,9 @@
 #include "navigate/catalog_pane.h"
 #include "navigate/entry_properties.h"
 #include "platform/rich_text_edit.h"
+#include "publish/book_settings_dialog.h"
+#include "publish/executable_command.h"
+#include "publish/settings_button_menu.h"
 #include "session/deferred_notice.h"
 #include "session/session.h"
 
@@ -141,6 +146,7 @@ void MainWindow::connectControllers() {
   wireProtection();
   wireBookmarks();
   wireCatalogEditing();
+  wirePublishing();
   wireTextTools();
   wireHelp();
 }
@@ -482,6 +488,111 @@ void MainWindow::wireHelp() {
   QAction* button = toolBar_->addAction(QStringLiteral("帮助"));
   button->setObjectName(QStringLiteral("helpButton"));
   connect(button, &QAction::triggered, help, [help] { help->showHelp(HelpTopic::BatchImport); });
+}
+
+void MainWindow::wirePublishing() {
+  // "生成可执行文件(&M)" after "另存为(&A)", and "Exe" after the tool bar's "另存为".
+  exeCommand_ = new publish::ExecutableCommand(session_, *richText_, this);
+  exeCommand_->setTitleSource([this] { return opener_->title(); });
+  auto* make = new QAction(QStringLiteral("生成可执行文件(&M)"), this);
+  make->setObjectName(QStringLiteral("makeExecutable"));
+  connect(make, &QAction::triggered, exeCommand_, &publish::ExecutableCommand::makeExecutable);
+  for (QAction* m : menuBar()->actions()) {
+    if (!m->menu() || m->text() != QStringLiteral("文件(&F)")) continue;
+    const QList<QAction*> items = m->menu()->actions();
+    for (int i = 0; i < items.size(); ++i)
+      if (items[i]->text() == QStringLiteral("另存为(&A)"))
+        m->menu()->insertAction(i + 1 < items.size() ? items[i + 1] : nullptr, make);
+  }
+  auto* exe = new QAction(QStringLiteral("Exe"), this);
+  exe->setObjectName(QStringLiteral("exeButton"));
+  exe->setToolTip(QStringLiteral("生成可执行文件"));
+  connect(exe, &QAction::triggered, exeCommand_, &publish::ExecutableCommand::makeExecutable);
+  const QList<QAction*> tools = toolBar_->actions();
+  for (int i = 0; i < tools.size(); ++i)
+    if (tools[i]->text() == QStringLiteral("另存为"))
+      toolBar_->insertAction(i + 1 < tools.size() ? tools[i + 1] : nullptr, exe);
+  if (!exe->associatedObjects().contains(toolBar_)) toolBar_->addAction(exe);
+  connect(exeCommand_, &publish::ExecutableCommand::captionChanged, this, &QWidget::setWindowTitle);
+  connect(exeCommand_, &publish::ExecutableCommand::bookSaved, this, [this](const QString& path) {
+    floating_.setToolTip(path);
+    opener_->setFolder(QFileInfo(path).absolutePath());
+  });
+
+  // "设置": one dialog, loaded with the open book each time it opens.
+  auto openSettings = [this](int tab) {
+    if (!settingsDialog_) {
+      settingsDialog_ = new publish::BookSettingsDialog(session_, this);
+      settingsDialog_->setWindowFlag(Qt::Window);
+      connect(settingsDialog_, &publish::BookSettingsDialog::captionApplied, this,
+              &QWidget::setWindowTitle);
+      connect(settingsDialog_, &publish::BookSettingsDialog::noticeApplied, noticeLine_,
+              &QLabel::setText);
+      connect(settingsDialog_, &publish::BookSettingsDialog::helpRequested, this,
+              [this](const QString& topic) {
+                if (auto* help = findChild<HelpLauncher*>(QStringLiteral("helpLauncher")))
+                  help->showHelp(topic == QStringLiteral(" 文书升级") ? HelpTopic::Upgrade
+                                                                      : HelpTopic::BookSettings);
+              });
+    }
+    settingsDialog_->load();
+    if (tab >= 0) settingsDialog_->tabs().setCurrentIndex(tab);
+    settingsDialog_->show();
+    settingsDialog_->raise();
+    settingsDialog_->activateWindow();
+  };
+  modifyUnlock_->setSettingsOpener([openSettings] { openSettings(-1); });
+
+  // The settings button, last on the tool bar.
+  settingsMenu_ = new publish::SettingsButtonMenu(session_, *content_, this);
+  auto* settingsButton = new QToolButton(this);
+  settingsButton->setObjectName(QStringLiteral("settingsButton"));
+  settingsButton->setText(QStringLiteral("设置"));
+  settingsButton->setToolTip(QStringLiteral("设置字体、背景色等"));
+  settingsButton->setPopupMode(QToolButton::InstantPopup);
+  settingsButton->setMenu(&settingsMenu_->menu());
+  QAction* settingsAction = toolBar_->addWidget(settingsButton);
+  connect(settingsMenu_, &publish::SettingsButtonMenu::fontRequested, richText_,
+          &content::RichTextContent::fontButton);
+  constexpr int kSkinTab = 4;
+  connect(settingsMenu_, &publish::SettingsButtonMenu::skinRequested, this,
+          [openSettings] { openSettings(kSkinTab); });
+
+  // What an opened book hides; what the last book hid comes back first.
+  auto hiddenByBook = std::make_shared<QList<QPointer<QAction>>>();
+  connect(opener_, &BookOpener::lookChanged, this,
+          [this, hiddenByBook, settingsAction](const BookLook& look) {
+            for (const QPointer<QAction>& a : *hiddenByBook) {
+              if (!a) continue;
+              a->setVisible(true);
+              a->setEnabled(true);
+            }
+            hiddenByBook->clear();
+            const publish::CommandHiding& hiding = look.hiding;
+            auto hide = [&](QAction* a) {
+              if (!a->isVisible()) return;
+              a->setVisible(false);
+              if (a->text() == QStringLiteral("文书助手(&G) ") && hiding.assistantDisabled)
+                a->setEnabled(false);
+              hiddenByBook->append(a);
+            };
+            std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+              for (QAction* a : menu->actions()) {
+                if (hiding.hidesMenuItem(a->text())) hide(a);
+                if (a->menu()) walk(a->menu());
+              }
+            };
+            for (QAction* m : menuBar()->actions()) {
+              if (hiding.hidesMenuItem(m->text())) hide(m);
+              if (m->menu()) walk(m->menu());
+            }
+            for (QAction* a : toolBar_->actions()) {
+              const bool toggle = toolBar_->widgetForAction(a) == &content_->viewToggle();
+              if (hiding.hidesToolButton(toggle ? QStringLiteral("TXT") : a->text())) hide(a);
+            }
+            if (hiding.settingsButtonHidden) hide(settingsAction);
+            toolBar_->setVisible(!hiding.toolBarHidden);
+          });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -24,6 +24,11 @@ class CatalogPane;
 class Bookmarks;
 class EntryProperties;
 }  // namespace mzws::navigate
+namespace mzws::publish {
+class BookSettingsDialog;
+class ExecutableCommand;
+class SettingsButtonMenu;
+}  // namespace mzws::publish
 
 namespace mzws::app {
 
@@ -74,6 +79,7 @@ class MainWindow : public QMainWindow {
   void wireProtection();
   void wireBookmarks();
   void wireCatalogEditing();
+  void wirePublishing();
   void wireHelp();
   void wireTextTools();
 
@@ -101,6 +107,9 @@ class MainWindow : public QMainWindow {
   QAction* next_ = nullptr;
   QAction* back_ = nullptr;
   QAction* forward_ = nullptr;
+  publish::ExecutableCommand* exeCommand_ = nullptr;
+  publish::BookSettingsDialog* settingsDialog_ = nullptr;
+  publish::SettingsButtonMenu* settingsMenu_ = nullptr;
   CloseCheck closeCheck_;
 };
 

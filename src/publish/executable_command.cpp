@@ -1,0 +1,158 @@
+#include "publish/executable_command.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include "content/rich_text_content.h"
+#include "session/session.h"
+#include "store/book_writer.h"
+#include "store/error.h"
+#include "store/executable_builder.h"
+
+namespace mzws::publish {
+namespace fs = std::filesystem;
+
+namespace {
+
+using Answer = platform::Prompter::Answer;
+using Buttons = platform::Prompter::Buttons;
+
+QString fromPath(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// The "drive" the messages name: Linux paths have none, so the root they start from.
+QString driveOf(const fs::path& path) {
+  const fs::path root = fs::absolute(path).root_path();
+  return fromPath(root);
+}
+
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace
+
+ExecutableCommand::ExecutableCommand(session::Session& session, content::RichTextContent& content,
+                                     QObject* parent)
+    : QObject(parent), session_(session), content_(content), program_(session.programPath()) {}
+
+QString ExecutableCommand::title() const { return title_ ? title_() : QStringLiteral("墨舟文书"); }
+
+fs::path ExecutableCommand::copyPathFor(const fs::path& program) {
+  std::string path = program.string();
+  // Our program has no ".exe"; the copy then gets the extension added.
+  if (path.size() >= 4 && QString::fromStdString(path.substr(path.size() - 4))
+                                  .compare(QStringLiteral(".exe"), Qt::CaseInsensitive) == 0)
+    path.resize(path.size() - 4);
+  return path + ".mws";
+}
+
+fs::path ExecutableCommand::sourceProgram() const {
+  if (session_.book().openMode == store::OpenMode::Browse) {
+    std::error_code ec;
+    for (const fs::path& reader :
+         {program_.parent_path() / "mwsexe.exs", session::Session::programFolder() / "mwsexe.exs"})
+      if (fs::is_regular_file(reader, ec)) return reader;
+  }
+  return program_;
+}
+
+bool ExecutableCommand::isProgram(const QString& chosen) const {
+  const QString own = QFileInfo(fromPath(program_)).absoluteFilePath();
+  if (QFileInfo(chosen).absoluteFilePath().compare(own, Qt::CaseInsensitive) == 0) return true;
+  std::error_code ec;
+  return fs::equivalent(chosen.toStdString(), program_, ec);
+}
+
+void ExecutableCommand::makeExecutable() {
+  platform::Prompter& prompter = session_.prompter();
+  if (session_.book().catalog.empty()) {
+    prompter.message(QStringLiteral("没有数据可保存!"));
+    return;
+  }
+  for (;;) {
+    const QString chosen =
+        prompter.saveFile(QStringLiteral("保存成可执行文件"),
+                          QStringLiteral("可执行文件(*.exe)|*.exe"), QString(), QString(), true);
+    if (chosen.isEmpty()) return;
+    if (isProgram(chosen)) {
+      if (prompter.question(QStringLiteral("不能生成应用程序本身，是否保存成该文件副本(.mws)?"),
+                            Buttons::YesNo) == Answer::Yes)
+        saveCopy(copyPathFor(chosen.toStdString()));
+      return;
+    }
+    if (saveexefile(sourceProgram(), chosen.toStdString()) != Result::ReadOnly) return;
+  }
+}
+
+void ExecutableCommand::saveCopy(const fs::path& copy) {
+  platform::Prompter& prompter = session_.prompter();
+  std::error_code ec;
+  if (fs::exists(copy, ec) && prompter.question(QStringLiteral("文件\"") + fromPath(copy) +
+                                                    QStringLiteral("\"已存在，是否覆盖?"),
+                                                Buttons::YesNo) == Answer::No)
+    return;
+  content_.storePendingEdits();
+  store::Book& book = session_.book();
+  try {
+    BusyCursor busy;
+    if (!store::BookWriter(book).savefile1(copy, store::SaveMode::SaveAs)) return;
+  } catch (const Error& e) {
+    prompter.message(session::Session::fromBook(
+        e.systemMessage().empty() ? stageMessage(20, e.what()) : e.systemMessage()));
+    return;
+  } catch (const std::exception& e) {
+    prompter.message(session::Session::fromBook(stageMessage(20, e.what())));
+    return;
+  }
+  book.dataError = false;
+  emit session_.bookStateChanged();
+  emit captionChanged(title() + QStringLiteral("-") + fromPath(copy));
+  emit bookSaved(fromPath(copy));
+}
+
+ExecutableCommand::Result ExecutableCommand::saveexefile(fs::path source,
+                                                         const fs::path& destination,
+                                                         std::int64_t slot) {
+  platform::Prompter& prompter = session_.prompter();
+  if (store::isReadOnlyFile(destination)) {
+    prompter.message(QStringLiteral("该文件的属性是只读或不可写！请另存一文件!"));
+    return Result::ReadOnly;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) source = program_;
+  content_.storePendingEdits();
+  store::Book& book = session_.book();
+  const fs::path bookCopy = book.work().file("mwsexesave.tmp");
+  fs::remove(bookCopy, ec);
+  try {
+    BusyCursor busy;
+    store::ExecutableBuilder(book).saveexefile(source, destination, slot);
+  } catch (const Error& e) {
+    if (e.kind() == ErrorKind::Refused && store::isReadOnlyFile(destination)) {
+      prompter.message(QStringLiteral("该文件的属性是只读或不可写！请另存一文件!"));
+      return Result::ReadOnly;
+    }
+    if (e.kind() == ErrorKind::Io) {
+      // The book copy is written after the program copy: without it the first copy failed.
+      const bool bookWritten = fs::exists(bookCopy, ec);
+      const fs::path exeCopy = store::ExecutableBuilder::programCopyPath(book.work(), source);
+      prompter.message(bookWritten
+                           ? driveOf(destination) + QStringLiteral("盘空间不足!!!或文件已打开")
+                           : driveOf(exeCopy) + QStringLiteral("盘空间不足!或文件已打开!"));
+    } else {
+      prompter.message(session::Session::fromBook(
+          e.systemMessage().empty() ? stageMessage(20, e.what()) : e.systemMessage()));
+    }
+    return Result::Failed;
+  } catch (const std::exception& e) {
+    prompter.message(session::Session::fromBook(stageMessage(20, e.what())));
+    return Result::Failed;
+  }
+  return Result::Built;
+}
+
+}  // namespace mzws::publish

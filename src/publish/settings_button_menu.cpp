@@ -1,0 +1,74 @@
+#include "publish/settings_button_menu.h"
+
+#include <QActionGroup>
+#include <QMenu>
+
+#include "content/content_area.h"
+#include "platform/web_view.h"
+#include "session/session.h"
+#include "store/book_settings.h"
+
+namespace mzws::publish {
+
+SettingsButtonMenu::SettingsButtonMenu(session::Session& session, content::ContentArea& area,
+                                       QObject* parent)
+    : QObject(parent), session_(session), area_(area), menu_(new QMenu), speedMenu_(nullptr) {
+  menu_->setObjectName(QStringLiteral("settingsButtonMenu"));
+  QMenu* sizes = menu_->addMenu(QStringLiteral("网页字体大小(&N)"));
+  auto* group = new QActionGroup(sizes);
+  const std::array<QString, 5> captions = {QStringLiteral("最小(&A)"), QStringLiteral("较小(&S)"),
+                                           QStringLiteral("中(&M)"), QStringLiteral("较大(&L)"),
+                                           QStringLiteral("最大(&G)")};
+  // Largest first, as the menu has always listed them.
+  for (int level = 4; level >= 0; --level) {
+    QAction* a = sizes->addAction(captions[static_cast<std::size_t>(level)]);
+    a->setCheckable(true);
+    group->addAction(a);
+    sizes_[static_cast<std::size_t>(level)] = a;
+    connect(a, &QAction::triggered, this, [this, level] {
+      if (area_.webView().location().contains(QLatin1String(".htm")))
+        area_.webView().setTextSize(level);
+    });
+  }
+  speedMenu_ = menu_->addMenu(QStringLiteral("网页滚动速度"));
+  speedMenu_->addAction(QStringLiteral("更快"), this, &SettingsButtonMenu::faster);
+  speedMenu_->addAction(QStringLiteral("变慢"), this, &SettingsButtonMenu::slower);
+  font_ = menu_->addAction(QStringLiteral("文本字体设置(&T)"), this,
+                           &SettingsButtonMenu::fontRequested);
+  skin_ =
+      menu_->addAction(QStringLiteral("皮肤设置(&P)"), this, &SettingsButtonMenu::skinRequested);
+  connect(menu_, &QMenu::aboutToShow, this, &SettingsButtonMenu::refresh);
+  refresh();
+}
+
+SettingsButtonMenu::~SettingsButtonMenu() { delete menu_; }
+
+void SettingsButtonMenu::refresh() {
+  store::Book& book = session_.book();
+  store::BookSettings settings(book);
+  speedMenu_->menuAction()->setVisible(settings.doubleClickScrolling());
+  font_->setVisible(settings.fontCommand());
+  skin_->setVisible(book.locked() && book.openMode == store::OpenMode::Browse);
+  const int level = area_.webView().textSize();
+  for (int i = 0; i < 5; ++i) sizes_[static_cast<std::size_t>(i)]->setChecked(i == level);
+}
+
+void SettingsButtonMenu::setSpeed(int speed) {
+  store::Book& book = session_.book();
+  // A reader's choice for this run: the book is not marked changed by it.
+  book.settings.setU8(store::SettingsBlock::kScrollSpeed, static_cast<std::uint8_t>(speed));
+  const int current = book.currentEntry;
+  if (current >= 0 && current < book.catalog.size() &&
+      book.catalog.entry(current).kind() == static_cast<std::uint8_t>(store::ContentKind::WebPage))
+    emit session_.showEntryRequested(current);
+}
+
+void SettingsButtonMenu::faster() {
+  setSpeed(store::BookSettings::fasterSpeed(store::BookSettings(session_.book()).scrollSpeed()));
+}
+
+void SettingsButtonMenu::slower() {
+  setSpeed(store::BookSettings::slowerSpeed(store::BookSettings(session_.book()).scrollSpeed()));
+}
+
+}  // namespace mzws::publish

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <array>
+
+class QAction;
+class QMenu;
+
+namespace mzws::session {
+class Session;
+}
+namespace mzws::content {
+class ContentArea;
+}
+
+namespace mzws::publish {
+
+// The menu of the tool-bar button "设置字体、背景色等": the web text size, the scrolling speed
+// (only with double-click scrolling on), "文本字体设置(&T)" (only when the book shows the font
+// command) and "皮肤设置(&P)" (only for a locked browse-mode book).
+class SettingsButtonMenu : public QObject {
+  Q_OBJECT
+
+ public:
+  SettingsButtonMenu(session::Session& session, content::ContentArea& area,
+                     QObject* parent = nullptr);
+  ~SettingsButtonMenu() override;
+
+  QMenu& menu() const { return *menu_; }
+  // Shows and ticks the items as the open book and the page shown ask (run as the menu opens).
+  void refresh();
+  // "更快" and "变慢": the reading speed of this run, then a web page is shown again.
+  void faster();
+  void slower();
+
+ signals:
+  // "文本字体设置(&T)" and "皮肤设置(&P)".
+  void fontRequested();
+  void skinRequested();
+
+ private:
+  void setSpeed(int speed);
+
+  session::Session& session_;
+  content::ContentArea& area_;
+  QMenu* menu_;
+  QMenu* speedMenu_;
+  QAction* font_;
+  QAction* skin_;
+  std::array<QAction*, 5> sizes_{};
+};
+
+}  // namespace mzws::publish

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/book_opener.h"
+#include "app/floating_window.h"
+#include "app/main_window.h"
+#include "app_fixture.h"
+#include "publish/book_settings_dialog.h"
+#include "store/book_settings.h"
+#include "store/book_writer.h"
+#include "store/entry_store.h"
+#include "text/cp936.h"
+
+namespace mzws::test {
+namespace {
+
+namespace fs = std::filesystem;
+using store::HiddenCommand;
+using store::OpenMode;
+
+struct PublishingWindowTest : AppFixture, ::testing::Test {
+  app::FloatingWindow floating;
+  std::unique_ptr<app::MainWindow> window = std::make_unique<app::MainWindow>(*session, floating);
+
+  fs::path book(const std::string& name, OpenMode mode, const std::set<HiddenCommand>& hidden) {
+    store::WorkFolder work(dir / ("make-" + name));
+    store::Book b(work);
+    for (const char* title : {"第一章", "第二章"}) {
+      const int p = b.catalog.append(text::cp936(title), store::CatalogEntry::fresh());
+      store::EntryStore::commit(b, p, store::EntryStore::preparePlainText(text::cp936("正文")));
+    }
+    b.openMode = mode;
+    store::BookSettings(b).setHiddenCommands(hidden);
+    const fs::path path = dir / name;
+    store::BookWriter(b).Savefile(path, store::SaveMode::SaveAs);
+    return path;
+  }
+  void open(const fs::path& path) { window->opener().openFile(path, false); }
+
+  // Menu items and menus by caption, anywhere in the menu bar.
+  QAction* menuItem(const QString& caption) const {
+    std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& items) {
+      for (QAction* a : items) {
+        if (a->text() == caption) return a;
+        if (a->menu())
+          if (QAction* found = search(a->menu()->actions())) return found;
+      }
+      return static_cast<QAction*>(nullptr);
+    };
+    return search(window->menuBar()->actions());
+  }
+  QAction* toolButton(const QString& caption) const {
+    for (QAction* a : window->findChild<QToolBar*>(QStringLiteral("toolBar"))->actions())
+      if (a->text() == caption) return a;
+    return nullptr;
+  }
+};
+
+TEST_F(PublishingWindowTest, OpenModesAndHiddenFlagsHideTheirCommands) {
+  struct Case {
+    OpenMode mode;
+    std::set<HiddenCommand> hidden;
+    QStringList hiddenItems, shownItems, hiddenButtons, shownButtons;
+  };
+  const std::vector<Case> cases = {
+      {OpenMode::Normal,
+       {},
+       {},
+       {"文件(&F)", "生成可执行文件(&M)", "保存(&S)", "设置(&S)", "密码修改(&M)"},
+       {},
+       {"Exe", "保存", "上一页", "下一页"}},
+      {OpenMode::Normal,
+       {HiddenCommand::Settings, HiddenCommand::MakeExecutable, HiddenCommand::PreviousPage},
+       {"设置(&S)", "生成可执行文件(&M)"},
+       {"文件(&F)", "保存(&S)"},
+       {"Exe", "上一页"},
+       {"保存", "下一页"}},
+      {OpenMode::ReadOnly,
+       {},
+       {"生成可执行文件(&M)", "密码修改(&M)", "设置(&S)", "保存(&S)", "另存为(&A)"},
+       {"文件(&F)", "打开(&O)"},
+       {"新建", "打开", "保存", "另存为", "Exe"},
+       {"后退", "前进"}},
+      {OpenMode::Browse,
+       {HiddenCommand::NextPage},
+       {"文件(&F)", "设置(&S)", "使用帮助(&H)"},
+       {},
+       {"Exe", "下一页", "帮助"},
+       {"后退", "上一页"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    open(book("b" + std::to_string(n++) + ".mws", c.mode, c.hidden));
+    const std::string at = "case " + std::to_string(n);
+    for (const QString& caption : c.hiddenItems)
+      if (QAction* a = menuItem(caption)) {
+        EXPECT_FALSE(a->isVisible()) << at << caption.toStdString();
+      }
+    for (const QString& caption : c.shownItems) {
+      QAction* a = menuItem(caption);
+      ASSERT_NE(a, nullptr) << caption.toStdString();
+      EXPECT_TRUE(a->isVisible()) << at << caption.toStdString();
+    }
+    for (const QString& caption : c.hiddenButtons)
+      if (QAction* a = toolButton(caption)) {
+        EXPECT_FALSE(a->isVisible()) << at << caption.toStdString();
+      }
+    for (const QString& caption : c.shownButtons) {
+      QAction* a = toolButton(caption);
+      ASSERT_NE(a, nullptr) << caption.toStdString();
+      EXPECT_TRUE(a->isVisible()) << at << caption.toStdString();
+    }
+  }
+}
+
+TEST_F(PublishingWindowTest, BrowseBooksTakeTheirToolBarChoices) {
+  store::WorkFolder work(dir / "make");
+  store::Book b(work);
+  for (const char* title : {"第一章", "第二章"})
+    b.catalog.append(text::cp936(title), store::CatalogEntry::fresh());
+  b.openMode = OpenMode::Browse;
+  store::BookSettings(b).setHideSettingsButton(true);
+  const fs::path path = dir / "browse.mws";
+  store::BookWriter(b).Savefile(path, store::SaveMode::SaveAs);
+  window->show();
+  open(path);
+  auto* settings = window->findChild<QToolButton*>(QStringLiteral("settingsButton"));
+  ASSERT_NE(settings, nullptr);
+  // The tool bar lays its buttons out when the event loop runs.
+  EXPECT_TRUE(waitUntil([&] { return !settings->isVisible(); }));
+  store::BookSettings(b).setHideToolbar(true);
+  store::BookWriter(b).Savefile(path, store::SaveMode::SaveAs);
+  open(path);
+  EXPECT_FALSE(window->findChild<QToolBar*>(QStringLiteral("toolBar"))->isVisible());
+  // A normal book brings everything back.
+  open(book("normal.mws", OpenMode::Normal, {}));
+  EXPECT_TRUE(window->findChild<QToolBar*>(QStringLiteral("toolBar"))->isVisible());
+  EXPECT_TRUE(waitUntil([&] { return settings->isVisible(); }));
+}
+
+TEST_F(PublishingWindowTest, BookSettingsOpenFromTheSettingsMenu) {
+  open(book("normal.mws", OpenMode::Normal, {}));
+  menuItem(QStringLiteral("文书设置(&L)"))->trigger();
+  auto* dialog = window->findChild<publish::BookSettingsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("设置"));
+}
+
+}  // namespace
+}  // namespace mzws::test

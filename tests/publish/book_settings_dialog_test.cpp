@@ -1,0 +1,214 @@
+#include "publish/book_settings_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "publish_fixture.h"
+#include "store/book_settings.h"
+#include "store/book_writer.h"
+#include "store/executable_builder.h"
+#include "text/cp936.h"
+
+namespace mzws::test {
+namespace {
+
+namespace fs = std::filesystem;
+using publish::BookSettingsDialog;
+using store::HiddenCommand;
+using store::OpenMode;
+
+struct BookSettingsDialogTest : PublishFixture, ::testing::Test {
+  std::unique_ptr<BookSettingsDialog> dialog;
+
+  void make() {
+    dialog = std::make_unique<BookSettingsDialog>(*session);
+    dialog->load();
+    dialog->show();
+  }
+  template <typename T>
+  T* find(const QString& name) const {
+    T* w = dialog->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name.toStdString();
+    return w;
+  }
+  QCheckBox* hideBox(HiddenCommand c) const {
+    return find<QCheckBox>(QStringLiteral("hide-") + QString::number(static_cast<int>(c)));
+  }
+  void click(const QString& name) const { find<QPushButton>(name)->click(); }
+  QString text(const QString& name) const { return find<QLineEdit>(name)->text(); }
+  void type(const QString& name, const QString& value) const {
+    find<QLineEdit>(name)->setText(value);
+  }
+};
+
+TEST_F(BookSettingsDialogTest, OkStoresWhatAReopenedBookHasAndTheDialogShowsAgain) {
+  open(threeChapters());
+  make();
+  QStringList captions;
+  QObject::connect(dialog.get(), &BookSettingsDialog::captionApplied,
+                   [&](const QString& c) { captions << c; });
+  EXPECT_EQ(dialog->tabs().count(), 6);
+  EXPECT_EQ(text("scrollSpeedEdit"), QStringLiteral("25"));
+  type("captionEdit", QStringLiteral("我的书"));
+  type("noticeEdit", QStringLiteral("版权所有"));
+  type("scrollSpeedEdit", QStringLiteral("九"));
+  type("linksEdit", QStringLiteral("http://a.example;;;http://b.example"));
+  type("upgradePasswordEdit", QStringLiteral("升级1"));
+  type("clickDelayEdit", QStringLiteral("2"));
+  type("closeDelayEdit", QStringLiteral("x"));
+  find<QCheckBox>("linksOnOpenBox")->setChecked(true);
+  find<QCheckBox>("musicOnBox")->setChecked(true);
+  find<QCheckBox>("scrollingBox")->setChecked(true);
+  find<QRadioButton>("browseMode")->setChecked(true);
+  find<QCheckBox>("floatingWindowBox")->setChecked(true);
+  find<QCheckBox>("hideToolbarBox")->setChecked(true);
+  find<QCheckBox>("hideSettingsButtonBox")->setChecked(true);
+  find<QCheckBox>("packedSiteBox")->setChecked(true);
+  find<QCheckBox>("noCopyBox")->setChecked(true);
+  for (HiddenCommand c : {HiddenCommand::Print, HiddenCommand::Help, HiddenCommand::NextPage})
+    hideBox(c)->setChecked(true);
+  find<QRadioButton>("coverText")->setChecked(true);
+  find<QPlainTextEdit>("coverTextEdit")->setPlainText(QStringLiteral("欢迎阅读"));
+  find<QRadioButton>("skin2")->setChecked(true);
+  click("okButton");
+
+  EXPECT_EQ(prompter.messages(),
+            QStringList{QStringLiteral("保存文件或生成可执行文件后，设置生效!")});
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(captions, QStringList{QStringLiteral("我的书")});
+  EXPECT_EQ(session->book().state, 2);
+
+  // Publishing keeps the mode and the cover; the published book carries every choice.
+  const fs::path exe = dir / "pub.exe";
+  store::ExecutableBuilder(session->book()).saveexefile(mwsProgram(), exe);
+  std::unique_ptr<store::Book> book = reopen(exe);
+  store::BookSettings s(*book);
+  EXPECT_EQ(s.openMode(), OpenMode::Browse);
+  EXPECT_EQ(s.caption(), text::cp936("我的书"));
+  EXPECT_EQ(s.noticeLine(), text::cp936("版权所有"));
+  EXPECT_EQ(s.scrollSpeed(), 25);
+  EXPECT_TRUE(s.doubleClickScrolling());
+  EXPECT_EQ(s.startupLinks(), "http://a.example;;;http://b.example");
+  EXPECT_TRUE(s.linksOnOpen());
+  EXPECT_TRUE(s.musicOn());
+  EXPECT_TRUE(s.floatingWindow());
+  EXPECT_TRUE(s.hideToolbar());
+  EXPECT_TRUE(s.hideSettingsButton());
+  EXPECT_TRUE(s.packedSite());
+  EXPECT_TRUE(s.copyDenied());
+  EXPECT_EQ(s.hiddenCommands(), (std::set<HiddenCommand>{HiddenCommand::Print, HiddenCommand::Help,
+                                                         HiddenCommand::NextPage}));
+  EXPECT_EQ(s.coverKind(), store::CoverKind::Text);
+  EXPECT_NE(s.coverText().find(text::cp936("欢迎阅读")), std::string::npos);
+  EXPECT_EQ(s.coverClickDelay(), 2);
+  EXPECT_EQ(s.coverCloseDelay(), 3);
+  EXPECT_EQ(s.skin(), 2);
+  EXPECT_EQ(s.upgradePassword(), text::cp936("升级1"));
+
+  // Opened again, the dialog shows every option as stored.
+  open(exe);
+  make();
+  EXPECT_EQ(text("captionEdit"), QStringLiteral("我的书"));
+  EXPECT_EQ(text("noticeEdit"), QStringLiteral("版权所有"));
+  EXPECT_EQ(text("clickDelayEdit"), QStringLiteral("2"));
+  EXPECT_EQ(text("upgradePasswordEdit"), QStringLiteral("升级1"));
+  EXPECT_TRUE(find<QRadioButton>("browseMode")->isChecked());
+  EXPECT_TRUE(find<QRadioButton>("coverText")->isChecked());
+  EXPECT_TRUE(find<QRadioButton>("skin2")->isChecked());
+  for (const char* name : {"hideSettingsButtonBox", "hideToolbarBox", "packedSiteBox", "noCopyBox",
+                           "musicOnBox", "floatingWindowBox", "linksOnOpenBox"})
+    EXPECT_TRUE(find<QCheckBox>(QString::fromLatin1(name))->isChecked()) << name;
+  EXPECT_TRUE(hideBox(HiddenCommand::Help)->isChecked());
+  EXPECT_FALSE(hideBox(HiddenCommand::File)->isChecked());
+}
+
+TEST_F(BookSettingsDialogTest, CancelChangesNothingAndAnEmptyUpgradePasswordKeepsTheOld) {
+  open(threeChapters("book.mws",
+                     [](store::Book& b) { store::BookSettings(b).setUpgradePassword("old"); }));
+  const store::SettingsBlock before = session->book().settings;
+  make();
+  type("captionEdit", QStringLiteral("改了"));
+  find<QCheckBox>("noCopyBox")->setChecked(true);
+  click("cancelButton");
+  EXPECT_EQ(session->book().state, 1);
+  EXPECT_EQ(std::string(session->book().settings.view()), std::string(before.view()));
+  EXPECT_FALSE(session->book().noCopy == 2);
+
+  make();
+  EXPECT_EQ(text("upgradePasswordEdit"), QStringLiteral("old"));
+  type("upgradePasswordEdit", QString());
+  click("okButton");
+  EXPECT_EQ(session->book().upgradePasswordText, "old");
+}
+
+TEST_F(BookSettingsDialogTest, CoverPreviewNeedsContent) {
+  open(threeChapters());
+  make();
+  bool previewed = false;
+  QObject::connect(dialog.get(), &BookSettingsDialog::coverPreviewRequested,
+                   [&] { previewed = true; });
+  find<QRadioButton>("coverText")->setChecked(true);
+  find<QPlainTextEdit>("coverTextEdit")->setPlainText(QStringLiteral("   "));
+  click("coverPreviewButton");
+  EXPECT_EQ(prompter.messages(),
+            QStringList{QStringLiteral("必须先导入启动封面图片或设置显示文字!!")});
+  EXPECT_FALSE(previewed);
+  find<QPlainTextEdit>("coverTextEdit")->setPlainText(QStringLiteral("封面"));
+  click("coverPreviewButton");
+  EXPECT_TRUE(previewed);
+}
+
+TEST_F(BookSettingsDialogTest, UpgradeTabTellsWhyAndWritesTheNextUpgradeFile) {
+  auto publish = [&](const std::string& name, OpenMode mode, const std::string& password) {
+    works.push_back(std::make_unique<store::WorkFolder>(dir / ("make-" + name)));
+    store::Book b(*works.back());
+    b.catalog.append(text::cp936("正文"), store::CatalogEntry::fresh());
+    b.openMode = mode;
+    if (!password.empty()) store::BookSettings(b).setUpgradePassword(password);
+    const fs::path exe = dir / (name + ".exe");
+    store::ExecutableBuilder(b).saveexefile(mwsProgram(), exe);
+    return exe;
+  };
+  const fs::path normal = publish("normal", OpenMode::Normal, "pw");
+  const fs::path bare = publish("bare", OpenMode::Browse, "");
+  const fs::path good = publish("good", OpenMode::Browse, "pw");
+  open(writeBook("extra.mws", {{"附录", "补充"}}));
+  make();
+  struct Case {
+    fs::path mainFile;
+    QString typed;
+    QString notice;
+  };
+  for (const Case& c :
+       {Case{normal, "pw", "主文件要是只读或浏览打开模式！"},
+        Case{bare, "pw", "主文件的升级密码不能为空！"}, Case{{}, "", "先选择升级的主文件！"},
+        Case{good, "other", "升级文件密码与主文件密码不一致！"}}) {
+    prompter.clear();
+    if (!c.mainFile.empty()) {
+      prompter.answerFile(QString::fromStdString(c.mainFile.string()));
+      click("mainFileButton");
+    }
+    type("typedUpgradePasswordEdit", c.typed);
+    if (c.mainFile.empty() || c.mainFile == good) click("saveUpgradeButton");
+    passNotices();
+    EXPECT_EQ(prompter.messages(), QStringList{c.notice}) << c.notice.toStdString();
+  }
+  type("typedUpgradePasswordEdit", QStringLiteral("pw"));
+  click("saveUpgradeButton");
+  const QString result = find<QLabel>("upgradeResultLabel")->text();
+  ASSERT_TRUE(result.startsWith(QStringLiteral("保存在："))) << result.toStdString();
+  const fs::path written = result.mid(4).toStdString();
+  EXPECT_EQ(written.extension(), ".wsj");
+  EXPECT_EQ(written.parent_path(), good.parent_path());
+  EXPECT_TRUE(fs::is_regular_file(written));
+}
+
+}  // namespace
+}  // namespace mzws::test
