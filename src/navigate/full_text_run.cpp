@@ -10,6 +10,7 @@
 
 #include "content/content_engine.h"
 #include "content/text_extractor.h"
+#include "navigate/page_script.h"
 #include "platform/rich_text_edit.h"
 #include "platform/web_view.h"
 #include "session/session.h"
@@ -58,6 +59,8 @@ void FullTextRun::cancel() {
   }
   phase_ = 0;
   waitingPage_.clear();
+  pageRequested_ = false;
+  settling_ = false;
   current_ = -1;
   setBusy(false);
 }
@@ -117,6 +120,12 @@ void FullTextRun::endPhase1() {
 }
 
 void FullTextRun::nextPage() {
+  // One load at a time: a load still on its way (the blank page that ended an earlier run)
+  // would be merged with this run's and its completion taken for ours.
+  if (engine_.extractor().searchView().busy()) {
+    settling_ = true;
+    return;
+  }
   const int size = session_.book().catalog.size();
   while (next_ < archives_.size()) {
     const int p = archives_[next_++];
@@ -139,19 +148,29 @@ void FullTextRun::nextPage() {
 
 void FullTextRun::pageCompleted(const QString& address) {
   if (phase_ != 2) return;
-  if (address == QStringLiteral("about:blank")) {
-    if (waitingPage_.isEmpty()) return;
-    const QString page = waitingPage_;
-    waitingPage_.clear();
-    if (!engine_.extractor().searchView().navigate(page)) nextPage();
+  if (settling_) {
+    // The blank page asked for before this run has come: the run can use the view now.
+    settling_ = false;
+    nextPage();
     return;
   }
-  if (current_ < 0 || !waitingPage_.isEmpty()) return;
+  if (current_ < 0) return;
   const QString page = engine_.extractor().searchPage();
-  if (QUrl(address).toLocalFile() != page) return;
+  if (address == QStringLiteral("about:blank")) {
+    if (waitingPage_.isEmpty()) return;
+    waitingPage_.clear();
+    pageRequested_ = true;
+    if (!engine_.extractor().searchView().navigate(page)) {
+      pageRequested_ = false;
+      nextPage();
+    }
+    return;
+  }
+  if (!pageRequested_ || QUrl(address).toLocalFile() != page) return;
+  pageRequested_ = false;
   const int generation = generation_;
   QPointer<FullTextRun> self(this);
-  engine_.extractor().searchView().bodyText([self, generation](const QString& body) {
+  pageBodyText(engine_.extractor().searchView(), [self, generation](const QString& body) {
     if (self) self->pageText(body, generation);
   });
 }

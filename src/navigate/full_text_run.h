@@ -55,8 +55,10 @@ class FullTextRun : public QObject {
   std::vector<int> archives_;  // phase 2's positions, in scan order
   std::size_t next_ = 0;       // phase 1: next index into positions_; phase 2: into archives_
   QString keywordText_;
-  QString waitingPage_;  // the page file the search view is to load after its blank page
-  int current_ = -1;     // the archive being read in phase 2
+  QString waitingPage_;         // the page file the search view is to load after its blank page
+  bool pageRequested_ = false;  // the search view was sent to the page file
+  bool settling_ = false;       // waiting for a load from before this run to complete
+  int current_ = -1;            // the archive being read in phase 2
   int phase_ = 0;
   int generation_ = 0;  // tells a dropped run's callbacks from the current one's
   bool busy_ = false;

@@ -1,9 +1,13 @@
 #include "navigate/title_search.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "content/content_area.h"
 #include "content/content_engine.h"
 #include "content/navigation_cycle.h"
 #include "navigate/full_text_run.h"
+#include "navigate/page_script.h"
 #include "platform/rich_text_edit.h"
 #include "platform/web_view.h"
 #include "session/session.h"
@@ -170,9 +174,15 @@ void TitleSearch::highlightPage() {
   if (!file.contains(QStringLiteral(".htm"), Qt::CaseInsensitive) &&
       !file.contains(QStringLiteral(".mht"), Qt::CaseInsensitive))
     return;
-  // From the start of the page, any case, the first occurrence becomes the selection.
-  area_.webView().find(QString());
-  area_.webView().find(keywordText_);
+  // From the start of the page, any case, the first occurrence becomes the selection; a page
+  // whose object model refuses is left as it is.
+  const QString literal =
+      QString::fromUtf8(QJsonDocument(QJsonArray{keywordText_}).toJson(QJsonDocument::Compact));
+  runInPage(area_.webView(), QStringLiteral("(function(){try{var s=window.getSelection();"
+                                            "s.removeAllRanges();"
+                                            "return window.find(%1[0],false,false,false,false,"
+                                            "false,false);}catch(e){return false;}})()")
+                                 .arg(literal));
 }
 
 }  // namespace mzws::navigate
