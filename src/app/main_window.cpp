@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "app/modify_unlock.h"
 #include "app/password_changer.h"
 #include "app/password_panel.h"
+#include "app/program_icon.h"
 #include "app/start_up.h"
 #include "content/content_area.h"
 #include "content/content_engine.h"
@@ -38,7 +40,9 @@
 #include "navigate/entry_properties.h"
 #include "platform/rich_text_edit.h"
 #include "publish/book_settings_dialog.h"
+#include "publish/cover_screen.h"
 #include "publish/executable_command.h"
+#include "publish/icon_dialog.h"
 #include "publish/settings_button_menu.h"
 #include "session/deferred_notice.h"
 #include "session/session.h"
@@ -146,6 +150,8 @@ void MainWindow::connectControllers() {
   wireProtection();
   wireBookmarks();
   wireCatalogEditing();
+  wireCovers();
+  wireIcon();
   wirePublishing();
   wireTextTools();
   wireHelp();
@@ -154,12 +160,14 @@ void MainWindow::connectControllers() {
 bool MainWindow::startUp(const QStringList& arguments) {
   const StartUp::Outcome outcome = startUp_->run(arguments);
   if (outcome.closeform) return false;
+  if (outcome.showMainWindow && showCover_ && showCover_()) return true;
   if (outcome.showMainWindow) show();
   if (outcome.showFloatingWindow) floating_.show();
   return true;
 }
 
 void MainWindow::showAfterStartUp() {
+  if (showCover_ && showCover_()) return;
   show();
   if (session_.book().openMode == store::OpenMode::Normal && opener_->look().floatingWindowShown)
     floating_.show();
@@ -593,6 +601,39 @@ void MainWindow::wirePublishing() {
             if (hiding.settingsButtonHidden) hide(settingsAction);
             toolBar_->setVisible(!hiding.toolBarHidden);
           });
+}
+
+void MainWindow::wireCovers() {
+  // A book opened at start-up with a cover shows it first; the window follows its close.
+  showCover_ = [this] {
+    publish::CoverScreen* cover =
+        publish::CoverScreen::atStartUp(session_.book(), &session_.desktop());
+    if (!cover) return false;
+    floating_.hide();
+    connect(cover, &publish::CoverScreen::handedOver, this, [this] {
+      show();
+      raise();
+      activateWindow();
+      if (opener_->look().floatingWindowShown) floating_.show();
+    });
+    return true;
+  };
+}
+
+void MainWindow::wireIcon() {
+  QApplication::setWindowIcon(ProgramIcon::icon());
+  QMenu* assistant = nullptr;
+  for (QAction* a : menuBar()->actions())
+    if (a->menu() && a->text() == QStringLiteral("文书助手(&G) ")) assistant = a->menu();
+  if (!assistant) assistant = menuBar()->addMenu(QStringLiteral("文书助手(&G) "));
+  QAction* change = assistant->addAction(QStringLiteral("更换文书图标(&G)"));
+  change->setObjectName(QStringLiteral("changeIcon"));
+  connect(change, &QAction::triggered, this, [this] {
+    auto* dialog = new publish::IconDialog(session_, this);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+  });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -79,6 +79,8 @@ class MainWindow : public QMainWindow {
   void wireProtection();
   void wireBookmarks();
   void wireCatalogEditing();
+  void wireCovers();
+  void wireIcon();
   void wirePublishing();
   void wireHelp();
   void wireTextTools();
@@ -111,6 +113,8 @@ class MainWindow : public QMainWindow {
   publish::BookSettingsDialog* settingsDialog_ = nullptr;
   publish::SettingsButtonMenu* settingsMenu_ = nullptr;
   CloseCheck closeCheck_;
+  // Shows the opened book's cover in place of the window; false when it has none.
+  std::function<bool()> showCover_;
 };
 
 }  // namespace mzws::app

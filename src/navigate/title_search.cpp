@@ -178,11 +178,16 @@ void TitleSearch::highlightPage() {
   // whose object model refuses is left as it is.
   const QString literal =
       QString::fromUtf8(QJsonDocument(QJsonArray{keywordText_}).toJson(QJsonDocument::Compact));
-  runInPage(area_.webView(), QStringLiteral("(function(){try{var s=window.getSelection();"
-                                            "s.removeAllRanges();"
-                                            "return window.find(%1[0],false,false,false,false,"
-                                            "false,false);}catch(e){return false;}})()")
-                                 .arg(literal));
+  runInPage(area_.webView(),
+            QStringLiteral(
+                "(function(k){try{var b=document.body;if(!b)return false;"
+                "var w=document.createTreeWalker(b,NodeFilter.SHOW_TEXT),l=k.toLowerCase(),n;"
+                "while((n=w.nextNode())){var i=n.data.toLowerCase().indexOf(l);if(i<0)continue;"
+                "var r=document.createRange();r.setStart(n,i);r.setEnd(n,i+k.length);"
+                "var s=window.getSelection();s.removeAllRanges();s.addRange(r);"
+                "if(n.parentElement)n.parentElement.scrollIntoView();return true;}"
+                "return false;}catch(e){return false;}})(%1[0])")
+                .arg(literal));
 }
 
 }  // namespace mzws::navigate
