@@ -398,8 +398,9 @@ void BookSettingsDialog::load() {
       break;
   }
   showPicture(coverPreview_, coverBmp_);
-  clickDelay_->setText(QString::number(s.coverClickDelay()));
-  closeDelay_->setText(QString::number(s.coverCloseDelay()));
+  // A book that never had a cover holds 0; the fields then show the usual delays.
+  clickDelay_->setText(QString::number(s.coverClickDelay() > 0 ? s.coverClickDelay() : 1));
+  closeDelay_->setText(QString::number(s.coverCloseDelay() > 0 ? s.coverCloseDelay() : 3));
 
   skins_->setExclusive(false);
   for (QAbstractButton* b : skins_->buttons()) b->setChecked(false);
