@@ -38,6 +38,10 @@
 #include "navigate/catalog_navigator.h"
 #include "navigate/catalog_pane.h"
 #include "navigate/entry_properties.h"
+#include "navigate/index_tab.h"
+#include "navigate/search_tab.h"
+#include "navigate/title_index.h"
+#include "navigate/title_search.h"
 #include "platform/rich_text_edit.h"
 #include "publish/book_settings_dialog.h"
 #include "publish/cover_screen.h"
@@ -150,6 +154,7 @@ void MainWindow::connectControllers() {
   wireProtection();
   wireBookmarks();
   wireCatalogEditing();
+  wireSearch();
   wireCovers();
   wireIcon();
   wirePublishing();
@@ -634,6 +639,45 @@ void MainWindow::wireIcon() {
     dialog->raise();
     dialog->activateWindow();
   });
+}
+
+void MainWindow::wireSearch() {
+  // Finding entries: the search tab and the index tab, after the catalog.
+  auto* search = new navigate::TitleSearch(session_, *content_, *engine_, this);
+  auto* searchTab = new navigate::SearchTab(
+      *search,
+      [this] {
+        const int p = catalog_->selectedPosition();
+        return p >= 0 ? p : session_.book().currentEntry;
+      },
+      tabs_);
+  tabs_->insertTab(1, searchTab, QStringLiteral("搜索"));
+  auto* index = new navigate::TitleIndex(session_, this);
+  auto* indexTab = new navigate::IndexTab(session_, *index, tabs_);
+  tabs_->insertTab(2, indexTab, QStringLiteral("索引"));
+  // The tab changes every side tab shares.
+  auto previous = std::make_shared<QWidget*>(tabs_->currentWidget());
+  connect(tabs_, &QTabWidget::currentChanged, this,
+          [this, search, searchTab, indexTab, previous](int at) {
+            QWidget* shown = tabs_->widget(at);
+            QWidget* left = *previous;
+            *previous = shown;
+            if (left == shown) return;
+            if (left == catalog_) richText_->storePendingEdits();
+            if (left == searchTab) search->setTabActive(false);
+            platform::RichTextEdit& editor = content_->textPane();
+            if (shown == catalog_) {
+              if (!session_.book().locked()) editor.setReadOnly(false);
+              catalog_->select(session_.book().currentEntry);
+            } else if (shown == searchTab) {
+              editor.setReadOnly(true);
+              search->setTabActive(true);
+              searchTab->shown();
+            } else if (shown == indexTab) {
+              editor.setReadOnly(true);
+              indexTab->shown();
+            }
+          });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

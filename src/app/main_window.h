@@ -79,6 +79,7 @@ class MainWindow : public QMainWindow {
   void wireProtection();
   void wireBookmarks();
   void wireCatalogEditing();
+  void wireSearch();
   void wireCovers();
   void wireIcon();
   void wirePublishing();
