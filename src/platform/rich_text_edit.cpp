@@ -1,5 +1,7 @@
 #include "platform/rich_text_edit.h"
 
+#include <vector>
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
@@ -314,25 +316,33 @@ void RichTextEdit::setCharAttributes(const CharAttributes& a, int fields) {
 }
 
 void RichTextEdit::refreshOffsets(int start, int end) {
-  // Qt raises text by a share of its size, so each run's share follows its own size.
-  QTextBlock block = document()->findBlock(start);
-  for (; block.isValid() && block.position() < end; block = block.next()) {
+  // Qt raises text by a share of its size, so each run's share follows its own size. The runs
+  // are gathered first: changing a format splits and joins fragments under an iterator.
+  struct Shift {
+    int from, to;
+    double percent;
+  };
+  std::vector<Shift> shifts;
+  for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+       block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
-      QTextFragment fragment = it.fragment();
-      int from = std::max(start, fragment.position());
-      int to = std::min(end, fragment.position() + fragment.length());
+      const QTextFragment fragment = it.fragment();
+      const int from = std::max(start, fragment.position());
+      const int to = std::min(end, fragment.position() + fragment.length());
       if (from >= to) continue;
-      QTextCharFormat format = fragment.charFormat();
-      double percent = baselinePercent(format.intProperty(OffsetHalfPointsProperty),
-                                       pointSizeOf(format, *document()));
-      if (percent == format.baselineOffset()) continue;
-      QTextCursor c(document());
-      c.setPosition(from);
-      c.setPosition(to, QTextCursor::KeepAnchor);
-      QTextCharFormat shift;
-      shift.setBaselineOffset(percent);
-      c.mergeCharFormat(shift);
+      const QTextCharFormat format = fragment.charFormat();
+      const double percent = baselinePercent(format.intProperty(OffsetHalfPointsProperty),
+                                             pointSizeOf(format, *document()));
+      if (percent != format.baselineOffset()) shifts.push_back({from, to, percent});
     }
+  }
+  for (const Shift& shift : shifts) {
+    QTextCursor c(document());
+    c.setPosition(shift.from);
+    c.setPosition(shift.to, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setBaselineOffset(shift.percent);
+    c.mergeCharFormat(f);
   }
 }
 
