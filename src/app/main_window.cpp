@@ -567,9 +567,8 @@ void MainWindow::wirePublishing() {
   QAction* settingsAction = toolBar_->addWidget(settingsButton);
   connect(settingsMenu_, &publish::SettingsButtonMenu::fontRequested, richText_,
           &content::RichTextContent::fontButton);
-  constexpr int kSkinTab = 4;
-  connect(settingsMenu_, &publish::SettingsButtonMenu::skinRequested, this,
-          [openSettings] { openSettings(kSkinTab); });
+  // "皮肤设置(&P)" is offered to readers of a locked book: it must not open the book's own
+  // settings, so it waits for the window skins.
 
   // What an opened book hides; what the last book hid comes back first.
   auto hiddenByBook = std::make_shared<QList<QPointer<QAction>>>();
