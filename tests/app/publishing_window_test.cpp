@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -10,6 +12,7 @@
 #include "app/book_opener.h"
 #include "app/floating_window.h"
 #include "app/main_window.h"
+#include "app/password_panel.h"
 #include "app_fixture.h"
 #include "publish/book_settings_dialog.h"
 #include "store/book_settings.h"
@@ -151,6 +154,26 @@ TEST_F(PublishingWindowTest, BookSettingsOpenFromTheSettingsMenu) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("设置"));
+}
+
+TEST_F(PublishingWindowTest, ALockedBookAsksForTheModifyPasswordBeforeItsSettings) {
+  store::WorkFolder work(dir / "make");
+  store::Book b(work);
+  b.catalog.append(text::cp936("第一章"), store::CatalogEntry::fresh());
+  b.modifyPassword = "m1";
+  const fs::path path = dir / "locked.mws";
+  store::BookWriter(b).Savefile(path, store::SaveMode::SaveAs);
+  open(path);
+  menuItem(QStringLiteral("文书设置(&L)"))->trigger();
+  auto* panel = window->findChild<app::PasswordPanel*>(QStringLiteral("modifyPasswordPanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->title().endsWith(QStringLiteral("-设置"))) << panel->title().toStdString();
+  EXPECT_EQ(window->findChild<publish::BookSettingsDialog*>(), nullptr);
+  panel->passwordEdit()->setText(QStringLiteral("m1"));
+  panel->okButton()->click();
+  auto* dialog = window->findChild<publish::BookSettingsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
 }
 
 }  // namespace
