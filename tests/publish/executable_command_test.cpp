@@ -5,6 +5,7 @@
 #include "publish_fixture.h"
 #include "store/book_settings.h"
 #include "store/exe_slots.h"
+#include "store/executable_builder.h"
 #include "store/file_io.h"
 #include "text/cp936.h"
 
@@ -161,6 +162,16 @@ TEST_F(ExecutableCommandTest, BrowseModeBooksUseTheReaderBuildWhenOneIsBeside) {
   store::InFile exe(out);
   EXPECT_EQ(store::readBookSlot(exe)->offset,
             static_cast<std::int64_t>(fs::file_size(mwsProgram())));
+}
+
+TEST_F(ExecutableCommandTest, AFailedFinalCopyKeepsTheTemporaryFiles) {
+  open(threeChapters());
+  const fs::path out = dir / "无此目录" / "out.exe";
+  EXPECT_EQ(command.saveexefile(mwsProgram(), out), ExecutableCommand::Result::Failed);
+  EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("/盘空间不足!!!或文件已打开")});
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(fs::exists(session->work().file("mwsexesave.tmp")));
+  EXPECT_TRUE(fs::exists(store::ExecutableBuilder::programCopyPath(session->work(), mwsProgram())));
 }
 
 TEST(ExecutableCopyPath, ReplacesTheExtensionOrAddsOne) {
