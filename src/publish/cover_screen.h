@@ -63,6 +63,7 @@ class CoverScreen : public QWidget {
 
   // True once the first delay has passed.
   bool clickable() const { return clickable_; }
+  // Opened from the settings dialog.
   bool isPreview() const { return preview_; }
   // Whether it shows a picture (else text).
   bool showsPicture() const { return content_.picture; }

@@ -23,9 +23,12 @@ class IconDialog : public QDialog {
   explicit IconDialog(session::Session& session, QWidget* parent = nullptr);
   ~IconDialog() override;
 
+  // The controller behind the buttons.
   IconChanger& changer() const { return *changer_; }
+  // The target's path and the result's path, as shown.
   QLineEdit& targetField() const { return *target_; }
   QLineEdit& resultField() const { return *result_; }
+  // "确定".
   QPushButton& okButton() const { return *ok_; }
 
  protected:
