@@ -27,7 +27,7 @@ constexpr std::size_t kChunk = 64;
 }  // namespace
 
 FullTextRun::FullTextRun(session::Session& session, content::ContentEngine& engine, QObject* parent)
-    : QObject(parent), session_(session), engine_(engine) {
+    : QObject(parent), session_(session), engine_(engine), extractor_(&engine.extractor()) {
   connect(&engine_.extractor().searchView(), &platform::WebView::documentComplete, this,
           [this](const QString& address, bool) { pageCompleted(address); });
   // Positions mean nothing in another book or a reshaped catalog.
@@ -37,7 +37,8 @@ FullTextRun::FullTextRun(session::Session& session, content::ContentEngine& engi
 
 FullTextRun::~FullTextRun() {
   setBusy(false);
-  removePageFile();
+  // The engine may be gone already; the run folder's removal takes the page file then.
+  if (phase_ == 2 && extractor_) removePageFile();
 }
 
 void FullTextRun::start(const std::vector<int>& positions, const QString& keywordText) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <vector>
 
@@ -9,7 +10,8 @@ class Session;
 }
 namespace mzws::content {
 class ContentEngine;
-}
+class TextExtractor;
+}  // namespace mzws::content
 
 namespace mzws::navigate {
 
@@ -51,6 +53,7 @@ class FullTextRun : public QObject {
 
   session::Session& session_;
   content::ContentEngine& engine_;
+  QPointer<content::TextExtractor> extractor_;  // outlived by this run in a closing window
   std::vector<int> positions_;
   std::vector<int> archives_;  // phase 2's positions, in scan order
   std::size_t next_ = 0;       // phase 1: next index into positions_; phase 2: into archives_
