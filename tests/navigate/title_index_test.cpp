@@ -64,7 +64,7 @@ TEST_F(TitleIndexTest, TypedTextSelectsTheLongestMatchingPrefix) {
       {"zeb", false, "zebra"},
       {"zg", true, "中国"},  // initials
       {"bj", true, "北京"},
-                               // with Z (text or initials)
+      // with Z (text or initials)
       {"上", false, "上海"},
       {"apple pie", false, "Apple"},
   };
