@@ -554,7 +554,23 @@ void MainWindow::wirePublishing() {
     settingsDialog_->raise();
     settingsDialog_->activateWindow();
   };
-  modifyUnlock_->setSettingsOpener([openSettings] { openSettings(-1); });
+  // "文书设置(&L)" and "软件设置(&S)" share the modify prompt; only the first opens this dialog.
+  auto bookSettingsAsked = std::make_shared<bool>(false);
+  modifyUnlock_->setSettingsOpener([openSettings, bookSettingsAsked] {
+    if (*bookSettingsAsked) openSettings(-1);
+  });
+  for (QAction* m : menuBar()->actions()) {
+    if (!m->menu() || m->text() != QStringLiteral("设置(&S)")) continue;
+    for (QAction* a : m->menu()->actions()) {
+      const bool book = a->text() == QStringLiteral("文书设置(&L)");
+      if (!book && a->text() != QStringLiteral("软件设置(&S)")) continue;
+      disconnect(a, &QAction::triggered, modifyUnlock_, &ModifyUnlock::openSettings);
+      connect(a, &QAction::triggered, this, [this, book, bookSettingsAsked] {
+        *bookSettingsAsked = book;
+        modifyUnlock_->openSettings();
+      });
+    }
+  }
 
   // The settings button, last on the tool bar.
   settingsMenu_ = new publish::SettingsButtonMenu(session_, *content_, this);

@@ -149,6 +149,8 @@ TEST_F(PublishingWindowTest, BrowseBooksTakeTheirToolBarChoices) {
 
 TEST_F(PublishingWindowTest, BookSettingsOpenFromTheSettingsMenu) {
   open(book("normal.mws", OpenMode::Normal, {}));
+  menuItem(QStringLiteral("软件设置(&S)"))->trigger();
+  EXPECT_EQ(window->findChild<publish::BookSettingsDialog*>(), nullptr);
   menuItem(QStringLiteral("文书设置(&L)"))->trigger();
   auto* dialog = window->findChild<publish::BookSettingsDialog*>();
   ASSERT_NE(dialog, nullptr);
