@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 #include "content/content_area.h"
 #include "content/content_engine.h"
@@ -168,7 +169,9 @@ int TitleSearch::editorOffset(const std::string& text, const std::string& keywor
   return -1;
 }
 
-void TitleSearch::highlightPage() {
+void TitleSearch::highlightPage() { highlightAttempt(0); }
+
+void TitleSearch::highlightAttempt(int attempt) {
   if (!tabActive_ || keywordText_.isEmpty() || keywordText_.contains(QLatin1Char('+'))) return;
   const QString file = session_.display().currentPageFile;
   if (!file.contains(QStringLiteral(".htm"), Qt::CaseInsensitive) &&
@@ -187,7 +190,14 @@ void TitleSearch::highlightPage() {
                 "var s=window.getSelection();s.removeAllRanges();s.addRange(r);"
                 "if(n.parentElement)n.parentElement.scrollIntoView();return true;}"
                 "return false;}catch(e){return false;}})(%1[0])")
-                .arg(literal));
+                .arg(literal),
+            [this, file, attempt](const QVariant& found) {
+              // A busy machine may report the page before its text is laid out: try again a
+              // few times while the same page is shown.
+              if (found.toBool() || attempt >= 10 || session_.display().currentPageFile != file)
+                return;
+              QTimer::singleShot(200, this, [this, attempt] { highlightAttempt(attempt + 1); });
+            });
 }
 
 }  // namespace mzws::navigate

@@ -89,6 +89,7 @@ class TitleSearch : public QObject {
   void fullTextFinished();
   void selectKeyword();
   void highlightPage();
+  void highlightAttempt(int attempt);
 
   session::Session& session_;
   content::ContentArea& area_;
