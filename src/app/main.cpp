@@ -36,7 +36,8 @@ void chooseInterfaceFont(QApplication& app) {
 // Qt's own dialogs (files, fonts, colours) in Chinese, whatever the user's locale.
 void installChineseTranslations(QApplication& app) {
   auto* translator = new QTranslator(&app);
-  if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(translator);
 }
 

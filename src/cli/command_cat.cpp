@@ -36,7 +36,8 @@ int runCat(Console& console, const Arguments& args) {
   exporter.check(position);
   std::ostream& out = console.out();
   if (args.flag("--text")) {
-    const std::string utf8 = text::cp936ToUtf8(store::FullTextSearch::searchableText(ws.book(), position));
+    const std::string utf8 =
+        text::cp936ToUtf8(store::FullTextSearch::searchableText(ws.book(), position));
     out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
     out.flush();
     if (!out) throw Failure(kExitRefused, "cannot write to standard output");

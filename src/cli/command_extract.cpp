@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "store/book_writer.h"
 #include "cli/console.h"
 #include "cli/document_export.h"
 #include "cli/entry_kinds.h"
 #include "cli/failure.h"
 #include "cli/safe_names.h"
 #include "cli/workspace.h"
+#include "store/book_writer.h"
 #include "store/error.h"
 #include "store/work_folder.h"
 #include "text/cp936.h"

@@ -4,11 +4,10 @@ namespace mzws::cli {
 
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = {
-      infoCommand(),    verifyCommand(), listCommand(),  newCommand(),
-      extractCommand(), catCommand(),    mergeCommand(), publishCommand(),
-      searchCommand(),  exportTextCommand(), exportCatalogCommand(),
-      setCommand(),     upgradeCommand(),    iconCommand(),
-      distCommand(),
+      infoCommand(),    verifyCommand(),     listCommand(),          newCommand(),
+      extractCommand(), catCommand(),        mergeCommand(),         publishCommand(),
+      searchCommand(),  exportTextCommand(), exportCatalogCommand(), setCommand(),
+      upgradeCommand(), iconCommand(),       distCommand(),
   };
   return table;
 }

@@ -1,13 +1,12 @@
 #include "cli/workspace.h"
 
-#include "store/book_writer.h"
-#include "store/executable_builder.h"
-
 #include "cli/interrupt_cleanup.h"
 #include "cli/password_input.h"
 #include "store/book_reader.h"
+#include "store/book_writer.h"
 #include "store/error.h"
 #include "store/exe_slots.h"
+#include "store/executable_builder.h"
 #include "text/cp936.h"
 
 namespace mzws::cli {
@@ -58,7 +57,8 @@ void Workspace::unlock(const std::string& modifyPasswordFile) {
 void Workspace::guardSave(const std::filesystem::path& target,
                           const std::filesystem::path& program) {
   InterruptCleanup::add(store::BookWriter::partPath(target));
-  if (!program.empty()) InterruptCleanup::add(store::ExecutableBuilder::programCopyPath(*work_, program));
+  if (!program.empty())
+    InterruptCleanup::add(store::ExecutableBuilder::programCopyPath(*work_, program));
 }
 
 bool Workspace::copyProtected(int position) const {

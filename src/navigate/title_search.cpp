@@ -194,7 +194,7 @@ void TitleSearch::highlightAttempt(int attempt) {
             [this, file, attempt](const QVariant& found) {
               // A busy machine may report the page before its text is laid out: try again a
               // few times while the same page is shown.
-              if (found.toBool() || attempt >= 10 || session_.display().currentPageFile != file)
+              if (found.toBool() || attempt >= 50 || session_.display().currentPageFile != file)
                 return;
               QTimer::singleShot(200, this, [this, attempt] { highlightAttempt(attempt + 1); });
             });

@@ -1,7 +1,5 @@
 #include "platform/rich_text_edit.h"
 
-#include <vector>
-
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
@@ -18,6 +16,7 @@
 #include <QUrl>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/address_highlighter.h"
 #include "platform/rtf_document_builder.h"

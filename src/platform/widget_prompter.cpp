@@ -1,7 +1,7 @@
 #include "platform/widget_prompter.h"
 
-#include <QFileDialog>
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <utility>
 

@@ -8,8 +8,8 @@
 
 namespace mzws::session {
 
-Session::Session(std::filesystem::path workRoot, platform::Prompter& prompter, platform::Desktop& desktop,
-                 QObject* parent)
+Session::Session(std::filesystem::path workRoot, platform::Prompter& prompter,
+                 platform::Desktop& desktop, QObject* parent)
     : QObject(parent),
       work_(std::make_unique<store::WorkFolder>(workRoot)),
       book_(std::make_unique<store::Book>(*work_)),
@@ -43,6 +43,8 @@ QString Session::fromBook(const std::string& cp936) {
   return QString::fromStdString(text::cp936ToUtf8(cp936));
 }
 
-std::string Session::toBook(const QString& text) { return text::utf8ToCp936(text.toStdString()).bytes; }
+std::string Session::toBook(const QString& text) {
+  return text::utf8ToCp936(text.toStdString()).bytes;
+}
 
 }  // namespace mzws::session

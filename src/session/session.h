@@ -25,8 +25,8 @@ struct DisplayState {
   QString currentPageFile;
   QString previousPageFile;
   bool catalogClicksEnabled = true;
-  int browserPhase = 0;   // 0 showing, 1 open the page after blank, 3 new blank, 10 conversion
-  int afterLoad = 0;      // action performed when the next document completes
+  int browserPhase = 0;  // 0 showing, 1 open the page after blank, 3 new blank, 10 conversion
+  int afterLoad = 0;     // action performed when the next document completes
   bool firstLoad = true;
   bool textChanged = false;  // the editor's text-changed mark
   bool loading = false;      // a book is being read: selection changes are ignored

@@ -14,7 +14,8 @@ void Book::assignNotesName(SettingsBlock& settings) {
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d%02d.bj", tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d%02d.bj", tm.tm_mday, tm.tm_hour, tm.tm_min,
+                tm.tm_sec);
   settings.setStr(SettingsBlock::kNotesName, 20, buf);
 }
 
@@ -62,8 +63,10 @@ void Book::reset() {
 }
 
 void Book::markChanged() {
-  if (state == 1) state = 2;
-  else if (state == 3) state = 0;
+  if (state == 1)
+    state = 2;
+  else if (state == 3)
+    state = 0;
 }
 
 static ItemPlace placeIn(const Book& b, std::uint8_t store, Store kind, std::int32_t offset) {
@@ -71,17 +74,22 @@ static ItemPlace placeIn(const Book& b, std::uint8_t store, Store kind, std::int
   if (store == 1) return {b.work().storePath(kind), pos};
   auto sectionOf = [kind](const SectionStarts& s) {
     switch (kind) {
-      case Store::Content: return s.content;
-      case Store::Link: return s.link;
-      case Store::Music: return s.music;
-      case Store::Props: return s.props;
+      case Store::Content:
+        return s.content;
+      case Store::Link:
+        return s.link;
+      case Store::Music:
+        return s.music;
+      case Store::Props:
+        return s.props;
     }
     return s.content;
   };
   if (store == 0) return {b.sourcePath, sectionOf(b.sections) + pos};
   const std::size_t index = static_cast<std::size_t>(store) - 2;
   if (index >= b.otherSources.size())
-    throw Error(ErrorKind::Damaged, 0, {}, "record names an unknown source file " + std::to_string(store));
+    throw Error(ErrorKind::Damaged, 0, {},
+                "record names an unknown source file " + std::to_string(store));
   const OtherSource& o = b.otherSources[index];
   return {o.path, sectionOf(o.sections) + pos};
 }
@@ -115,7 +123,8 @@ std::int32_t Book::appendToStore(Store store, std::string_view bytes) {
   OutFile out(work_->storePath(store), OutFile::Mode::Append);
   if (out.position() != end) {
     // The store file must end where the book says; anything else means it was touched.
-    throw Error(ErrorKind::Io, 0, {}, "store file " + work_->storePath(store).string() + " changed under the book");
+    throw Error(ErrorKind::Io, 0, {},
+                "store file " + work_->storePath(store).string() + " changed under the book");
   }
   out.write(bytes);
   out.close();

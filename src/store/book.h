@@ -69,32 +69,32 @@ class Book {
   HeaderRecord header;
   SettingsBlock settings;
   TextFormatRecord textFormat;
-  std::string notice;               // password-prompt notice, rich text, as saved by the editor
+  std::string notice;  // password-prompt notice, rich text, as saved by the editor
 
-  std::filesystem::path bookPath;   // empty for a new book or one from an executable
+  std::filesystem::path bookPath;  // empty for a new book or one from an executable
   // The file whose sections hold the items with store 0 (the book file or the executable).
   std::filesystem::path sourcePath;
-  std::int64_t sourceBase = 0;      // offset of the book inside sourcePath
+  std::int64_t sourceBase = 0;  // offset of the book inside sourcePath
   SectionStarts sections;
   std::vector<OtherSource> otherSources;  // index n - 2 for ContentStore n
   std::array<std::int64_t, 4> storeEnds{};
 
-  int state = 0;                    // book state: 0 new/changed, 1 saved, 2 saved+changed, 3 exe
+  int state = 0;  // book state: 0 new/changed, 1 saved, 2 saved+changed, 3 exe
   bool bookmarksChanged = false;
   OpenMode openMode = OpenMode::Normal;
   bool isLocked = false;
-  int noCopy = 1;                   // 1 copying allowed, 2 denied while not editable
+  int noCopy = 1;  // 1 copying allowed, 2 denied while not editable
   std::string openPassword, modifyPassword, thirdPassword, upgradePasswordText;
   int currentEntry = 0;
   bool dataError = false;
   bool fromExecutable = false;
 
   // Book-level items, unpacked.
-  BookItem cover;                   // picture or rich text (S340)
-  std::string annotations;          // annotation list text
+  BookItem cover;           // picture or rich text (S340)
+  std::string annotations;  // annotation list text
   BookItem banner;
-  BookItem webBackground;           // type in S332
-  std::string startupLinks;         // plain text, ";;;"-separated
+  BookItem webBackground;    // type in S332
+  std::string startupLinks;  // plain text, ";;;"-separated
   // Part 16: the file set of the browse-mode background picture, left in its book file.
   std::int64_t backgroundFileSetOffset = 0, backgroundFileSetSize = 0;
   // Browse-mode background line file ("mwsinid"); the writer appends its file set when set.

@@ -53,9 +53,12 @@ int noCopyOffset(int noCopy) { return noCopy == 2 ? kNoCopyDeniedOffset : 0; }
 
 int modeOffset(OpenMode m) {
   switch (m) {
-    case OpenMode::ReadOnly: return kReadOnlyOffset;
-    case OpenMode::Browse: return kBrowseOffset;
-    default: return 0;
+    case OpenMode::ReadOnly:
+      return kReadOnlyOffset;
+    case OpenMode::Browse:
+      return kBrowseOffset;
+    default:
+      return 0;
   }
 }
 
@@ -72,8 +75,10 @@ void encodeModeBytes(HeaderRecord& h, const ModeBytes& value, Random& random) {
 DecodedModeBytes decodeModeBytes(const HeaderRecord& h) {
   DecodedModeBytes d;
   const int a = (h.u8(108) + h.u8(109)) % kNoCopyModulus;
-  if (h.u8(110) == a) d.noCopy = 1;
-  else if (h.u8(110) == a + kNoCopyDeniedOffset) d.noCopy = 2;
+  if (h.u8(110) == a)
+    d.noCopy = 1;
+  else if (h.u8(110) == a + kNoCopyDeniedOffset)
+    d.noCopy = 2;
   const int b = (h.u8(113) + h.u8(114) + h.u8(115)) % kOpenModeModulus;
   for (OpenMode m : {OpenMode::Normal, OpenMode::ReadOnly, OpenMode::Browse})
     if (h.u8(116) == b + modeOffset(m)) d.mode = m;

@@ -26,7 +26,8 @@ struct ModeBytes {
   OpenMode mode = OpenMode::Normal;
 };
 // Fills H107..H116 with random bytes that encode the flag and the mode.
-void encodeModeBytes(HeaderRecord& header, const ModeBytes& value, Random& random = Random::shared());
+void encodeModeBytes(HeaderRecord& header, const ModeBytes& value,
+                     Random& random = Random::shared());
 // Decodes them; each part is empty when no candidate matches.
 struct DecodedModeBytes {
   std::optional<int> noCopy;

@@ -53,8 +53,8 @@ void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode m
   const std::int32_t n = h.entryCount();
   if (n < 0 || n > kMaxEntries) refuse("被添加文件的格式不对或被修改过!");
   if (c + n >= kMaxEntries) {
-    const std::string message = text::cp936("目录数相加超过最大目录数") + std::to_string(kMaxEntries) +
-                                text::cp936(",添加失败！");
+    const std::string message = text::cp936("目录数相加超过最大目录数") +
+                                std::to_string(kMaxEntries) + text::cp936(",添加失败！");
     throw Error(ErrorKind::Refused, 0, message, "the catalogs together would reach the maximum");
   }
 
@@ -66,12 +66,15 @@ void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode m
   std::string catalogText;
   std::int64_t contentAt = 0;
   try {
-    if (h.noticeSize() < 0 || h.catalogSize() < 0) throw Error(ErrorKind::Damaged, 0, {}, "negative sizes");
+    if (h.noticeSize() < 0 || h.catalogSize() < 0)
+      throw Error(ErrorKind::Damaged, 0, {}, "negative sizes");
     records = readRecords(file, recordsAt, n, version);
     const std::int64_t catalogAt = recordsAt + static_cast<std::int64_t>(recordSize) * n;
-    catalogText = versionOlder(version, "5.0.6")
-                      ? subtractKey(file.readAt(catalogAt, static_cast<std::size_t>(h.catalogSize())), h.noticeKey())
-                      : unpackDataToString(file, catalogAt, h.catalogSize());
+    catalogText =
+        versionOlder(version, "5.0.6")
+            ? subtractKey(file.readAt(catalogAt, static_cast<std::size_t>(h.catalogSize())),
+                          h.noticeKey())
+            : unpackDataToString(file, catalogAt, h.catalogSize());
     contentAt = catalogAt + h.catalogSize();
   } catch (const Error& e) {
     sectionError("添加文件主数据错误!", e.what());
@@ -118,8 +121,9 @@ void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode m
   }
 
   // Move the records to the ends the work-folder stores have before the sections arrive.
-  const std::int64_t contentEnd = book.storeEnd(Store::Content), linkEnd = book.storeEnd(Store::Link),
-                     musicEnd = book.storeEnd(Store::Music), propsEnd = book.storeEnd(Store::Props);
+  const std::int64_t contentEnd = book.storeEnd(Store::Content),
+                     linkEnd = book.storeEnd(Store::Link), musicEnd = book.storeEnd(Store::Music),
+                     propsEnd = book.storeEnd(Store::Props);
   if (contentEnd + contentSize > 0x7FFFFFFF || linkEnd + linkSize > 0x7FFFFFFF)
     throw Error(ErrorKind::Refused, 0, {}, "the stores would pass 2 GiB");
   for (int p = 0; p < added.size(); ++p) {
@@ -127,7 +131,8 @@ void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode m
     e.setContentStore(1);
     e.setPropsStore(1);
     e.setMusicStoreWrap(static_cast<std::uint8_t>((e.musicStoreWrap() / 10) * 10 + 1));
-    if (e.contentSize() != 0) e.setContentOffset(static_cast<std::int32_t>(e.contentOffset() + contentEnd));
+    if (e.contentSize() != 0)
+      e.setContentOffset(static_cast<std::int32_t>(e.contentOffset() + contentEnd));
     if (e.linkSize() != 0) e.setLinkOffset(static_cast<std::int32_t>(e.linkOffset() + linkEnd));
     if (!extended) {
       e.setMusicOffset(0);
@@ -135,8 +140,10 @@ void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode m
       e.setPropsOffset(0);
       e.setPropsSize(0);
     } else {
-      if (e.musicSize() != 0) e.setMusicOffset(static_cast<std::int32_t>(e.musicOffset() + musicEnd));
-      if (e.propsSize() != 0) e.setPropsOffset(static_cast<std::int32_t>(e.propsOffset() + propsEnd));
+      if (e.musicSize() != 0)
+        e.setMusicOffset(static_cast<std::int32_t>(e.musicOffset() + musicEnd));
+      if (e.propsSize() != 0)
+        e.setPropsOffset(static_cast<std::int32_t>(e.propsOffset() + propsEnd));
     }
     if (versionOlder(version, "5.0.6") && e.kind() == 0) e.setPlainTextSize(0);
   }

@@ -94,7 +94,8 @@ CheckedBook BookReader::openmwsfile(const BookSource& source, const OpenOptions&
   atStage(1, [&] { file = InFile(source.file); });
   const std::int64_t base = source.base;
   if (!file.contains(base, kHeaderSize))
-    throw Error(ErrorKind::BadFormat, 0, text::cp936("文件格式错误！"), "shorter than a book header");
+    throw Error(ErrorKind::BadFormat, 0, text::cp936("文件格式错误！"),
+                "shorter than a book header");
   atStage(1, [&] { checked.header = HeaderRecord(file.readAt(base, kHeaderSize).data()); });
   HeaderRecord& h = checked.header;
 
@@ -117,7 +118,8 @@ CheckedBook BookReader::openmwsfile(const BookSource& source, const OpenOptions&
     atStage(1, [&] { expected = computeChecksum(file, base, &h); });
     // An unwritten stamp leaves the stored sum stale; the stamped header stands in for it.
     const bool stampedInMemory = !options.writeVersionStamp && h.version() == "2.2";
-    if (!stampedInMemory && h.i32(HeaderRecord::kChecksum) != expected) tampered("file checksum mismatch");
+    if (!stampedInMemory && h.i32(HeaderRecord::kChecksum) != expected)
+      tampered("file checksum mismatch");
     if (!h.markerAccepted())
       throw Error(ErrorKind::BadFormat, 0, text::cp936("文件格式错误！"), "no book marker");
   }
@@ -130,8 +132,8 @@ CheckedBook BookReader::openmwsfile(const BookSource& source, const OpenOptions&
   atStage(1, [&] {
     requireSize(noticeSize, "notice size");
     if (noticeSize > 0)
-      checked.notice = subtractKey(file.readAt(base + kHeaderSize, static_cast<std::size_t>(noticeSize)),
-                                   h.noticeKey());
+      checked.notice = subtractKey(
+          file.readAt(base + kHeaderSize, static_cast<std::size_t>(noticeSize)), h.noticeKey());
   });
   return checked;
 }
@@ -278,7 +280,8 @@ void BookReader::open1mwsfile(Book& book, const CheckedBook& checked) {
       const std::int32_t linkTextSize = s.startupLinkSize();
       requireSize(linkTextSize, "start-up link text size");
       if (!versionOlder(version, "5.2.0") && linkTextSize <= kMaxStartupLinkText)
-        book.startupLinks = unscrambleStartupLinks(file.readAt(at, static_cast<std::size_t>(linkTextSize)));
+        book.startupLinks =
+            unscrambleStartupLinks(file.readAt(at, static_cast<std::size_t>(linkTextSize)));
       at += linkTextSize;
       if (versionNewer(version, "5.1.9")) {
         book.textFormat = TextFormatRecord(file.readAt(at, kTextFormatSize).data());
@@ -286,7 +289,8 @@ void BookReader::open1mwsfile(Book& book, const CheckedBook& checked) {
       }
       const std::int32_t fileSetSize = s.fileSetSize();
       if (fileSetSize > 4) {
-        if (!file.contains(at, fileSetSize)) damaged("background file set past the end of the file");
+        if (!file.contains(at, fileSetSize))
+          damaged("background file set past the end of the file");
         book.backgroundFileSetOffset = at + 4;
         book.backgroundFileSetSize = fileSetSize - 4;
       }

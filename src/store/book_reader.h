@@ -10,8 +10,8 @@ namespace mzws::store {
 
 // Options of the first stage of opening.
 struct OpenOptions {
-  bool skipChecks = false;       // the help book skips the checksum and marker checks
-  bool writeVersionStamp = true; // write the "2.2" stamp of very old books back into the file
+  bool skipChecks = false;        // the help book skips the checksum and marker checks
+  bool writeVersionStamp = true;  // write the "2.2" stamp of very old books back into the file
   // An executable book in the read-only or browse mode takes in the upgrade files beside it.
   bool mergeUpgrades = true;
 };
@@ -21,7 +21,7 @@ struct CheckedBook {
   BookSource source;
   HeaderRecord header;
   std::string openPassword;
-  std::string notice;  // password-prompt notice, unscrambled rich text
+  std::string notice;         // password-prompt notice, unscrambled rich text
   bool mergeUpgrades = true;  // from the options, for the second stage
 };
 

@@ -41,9 +41,12 @@ std::string today() {
 
 OpenMode encodedMode(SaveMode mode, OpenMode bookMode) {
   switch (mode) {
-    case SaveMode::Save: return OpenMode::Normal;
-    case SaveMode::Upgrade: return OpenMode::Browse;
-    default: return bookMode;
+    case SaveMode::Save:
+      return OpenMode::Normal;
+    case SaveMode::Upgrade:
+      return OpenMode::Browse;
+    default:
+      return bookMode;
   }
 }
 
@@ -129,7 +132,8 @@ void BookWriter::stage() {
     } else {
       out.copyFrom(from, at.offset, n);
     }
-    if (out.position() > 0x7FFFFFFF) throw Error(ErrorKind::Refused, 0, {}, "store file would pass 2 GiB");
+    if (out.position() > 0x7FFFFFFF)
+      throw Error(ErrorKind::Refused, 0, {}, "store file would pass 2 GiB");
     book_.storeEnds[static_cast<std::size_t>(s)] = out.position();
     return static_cast<std::int32_t>(pos + 1);
   };
@@ -140,14 +144,16 @@ void BookWriter::stage() {
       e.setMusicStoreWrap(static_cast<std::uint8_t>((e.musicStoreWrap() / 10) * 10 + 1));
     }
     if (e.propsSize() > 0 && e.propsStore() == 0) {
-      e.setPropsOffset(append(Store::Props, book_.propsPlace(e), 4 + std::int64_t{e.propsSize()}, true));
+      e.setPropsOffset(
+          append(Store::Props, book_.propsPlace(e), 4 + std::int64_t{e.propsSize()}, true));
       e.setPropsStore(1);
     }
     if (e.contentSize() > 0 && e.contentStore() == 0) {
       const ItemPlace at = book_.contentPlace(e);
       const ItemPlace linkAt = book_.linkPlace(e);
       e.setContentOffset(append(Store::Content, at, e.contentItemSize(), false));
-      if (e.hasLinkItem()) e.setLinkOffset(append(Store::Link, linkAt, 4 + std::int64_t{e.linkSize()}, false));
+      if (e.hasLinkItem())
+        e.setLinkOffset(append(Store::Link, linkAt, 4 + std::int64_t{e.linkSize()}, false));
       e.setContentStore(1);
     }
     if (e.kind() != 0 && e.linkSize() != 0) e.setLinkSize(0);
@@ -228,12 +234,14 @@ void BookWriter::write(const Job& job, const fs::path& target) {
     setPasswordSlot(h, PasswordSlot::Third, {}, random_);
     h.updateCheckByte();
     if (isReadOnlyFile(target))
-      throw Error(ErrorKind::Refused, stage_, text::cp936("该文件的属性是只读或不可写！请另存一文件!"),
+      throw Error(ErrorKind::Refused, stage_,
+                  text::cp936("该文件的属性是只读或不可写！请另存一文件!"),
                   "the target is read-only");
     ++stage_;
 
     HeaderRecord fileHeader = h;
-    if (job.mode == SaveMode::Upgrade) fileHeader.setStr(HeaderRecord::kMarker, 15, std::string(kBookMarker) + "!");
+    if (job.mode == SaveMode::Upgrade)
+      fileHeader.setStr(HeaderRecord::kMarker, 15, std::string(kBookMarker) + "!");
     OutFile out(part, OutFile::Mode::Create);
     out.write(fileHeader.view());
     out.write(addKey(b.notice, h.noticeKey()));
@@ -276,7 +284,8 @@ void BookWriter::write(const Job& job, const fs::path& target) {
                  : 0);
     s.setI32(SettingsBlock::kAnnotationSize, b.annotations.empty() ? 0 : packed(b.annotations));
     s.setI32(SettingsBlock::kBannerSize,
-             (job.mode == SaveMode::SaveAs || job.mode == SaveMode::Executable) && lockedMode && b.banner.present
+             (job.mode == SaveMode::SaveAs || job.mode == SaveMode::Executable) && lockedMode &&
+                     b.banner.present
                  ? packed(b.banner.bytes)
                  : 0);
     ++stage_;
@@ -294,8 +303,9 @@ void BookWriter::write(const Job& job, const fs::path& target) {
       flushCopy(pending, out);
     }
     ++stage_;
-    s.setI32(SettingsBlock::kWebBackSize,
-             job.mode != SaveMode::Upgrade && b.webBackground.present ? packed(b.webBackground.bytes) : 0);
+    s.setI32(SettingsBlock::kWebBackSize, job.mode != SaveMode::Upgrade && b.webBackground.present
+                                              ? packed(b.webBackground.bytes)
+                                              : 0);
     const std::string links = scrambleStartupLinks(b.startupLinks);
     out.write(links);
     s.setI32(SettingsBlock::kStartupLinkSize, static_cast<std::int32_t>(links.size()));
@@ -308,14 +318,16 @@ void BookWriter::write(const Job& job, const fs::path& target) {
     s.setI32(SettingsBlock::kFileSetSize, 0);
     if (b.openMode == OpenMode::Browse && !b.backgroundLineFile.empty() &&
         fs::is_regular_file(b.backgroundLineFile, ec))
-      s.setI32(SettingsBlock::kFileSetSize, static_cast<std::int32_t>(saveallfile(out, b.backgroundLineFile) + 4));
+      s.setI32(SettingsBlock::kFileSetSize,
+               static_cast<std::int32_t>(saveallfile(out, b.backgroundLineFile) + 4));
     out.writeAt(settingsAt, s.view());
     out.close();
     ++stage_;
     writeChecksum(part);
     ++stage_;
     fs::rename(part, target, ec);
-    if (ec) throw Error(ErrorKind::Io, 0, {}, "cannot replace " + target.string() + ": " + ec.message());
+    if (ec)
+      throw Error(ErrorKind::Io, 0, {}, "cannot replace " + target.string() + ": " + ec.message());
 
     if (job.wholeBook) {
       b.header = h;
@@ -404,7 +416,8 @@ void BookWriter::Savefile3() {
       records = in.readAt(at, static_cast<std::size_t>(n) * kRecordSize);
     }
     for (int p = 0; p < n; ++p)
-      records[static_cast<std::size_t>(p) * kRecordSize + 12] = book_.catalog.entry(p).bookmarked() ? 1 : 0;
+      records[static_cast<std::size_t>(p) * kRecordSize + 12] =
+          book_.catalog.entry(p).bookmarked() ? 1 : 0;
     OutFile out(book_.bookPath, OutFile::Mode::Update);
     out.writeAt(at, records);
     out.close();

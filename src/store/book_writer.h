@@ -35,8 +35,8 @@ class BookWriter {
 
   // Writes rows first..last with the given catalog text as a book of its own; the open and
   // modify passwords go with it only when withPasswords.
-  bool Savemltofile(const std::filesystem::path& target, SaveMode mode, const std::string& catalogText,
-                    int first, int last, bool withPasswords);
+  bool Savemltofile(const std::filesystem::path& target, SaveMode mode,
+                    const std::string& catalogText, int first, int last, bool withPasswords);
 
   // Copies every item still in the book's source file into the work folder.
   void stage();

@@ -31,8 +31,8 @@ inline constexpr std::int32_t kChecksumAddend = 0x2D1A;
 // edits to the slot itself.
 inline constexpr int kSlotBookModulus = 251;
 inline constexpr int kSlotSumModulus = 253;
-inline constexpr int kSlotStartMin = 4;   // start offset range: positions start-1..start+11
-inline constexpr int kSlotStartMax = 6;   // must stay inside bytes 3..17
+inline constexpr int kSlotStartMin = 4;  // start offset range: positions start-1..start+11
+inline constexpr int kSlotStartMax = 6;  // must stay inside bytes 3..17
 inline constexpr int kSlotLaterAmount = 7;
 
 // Upgrade-password slot S305: a key above 50 marks a password.

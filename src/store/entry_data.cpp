@@ -24,7 +24,8 @@ const InFile& EntryData::open(const std::filesystem::path& path) const {
 
 bool EntryData::hasTextCopy() const {
   const std::uint8_t k = entry_.kind();
-  const bool kindWithCopy = entry_.contentPacked() ? (k == 0 || k == 1 || k == 2 || k == 10) : (k == 0 || k == 1);
+  const bool kindWithCopy =
+      entry_.contentPacked() ? (k == 0 || k == 1 || k == 2 || k == 10) : (k == 0 || k == 1);
   return kindWithCopy && entry_.plainTextSize() > 0;
 }
 
@@ -84,7 +85,8 @@ std::string EntryData::linkTable() const {
   const InFile& f = open(at.file);
   if (entry_.contentPacked()) return unpackDataToString(f, at.offset + 4, entry_.linkSize());
   const auto key = static_cast<std::uint32_t>(getI32(f.readAt(at.offset, 4), 0));
-  return descrambleLinkTable(f.readAt(at.offset + 4, static_cast<std::size_t>(entry_.linkSize())), key);
+  return descrambleLinkTable(f.readAt(at.offset + 4, static_cast<std::size_t>(entry_.linkSize())),
+                             key);
 }
 
 std::string EntryData::music() const {

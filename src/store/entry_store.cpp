@@ -40,7 +40,8 @@ std::optional<ContentKind> kindForExtension(const std::string& ext) {
 std::string makeKindNameField() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[64];
@@ -96,7 +97,8 @@ PreparedContent EntryStore::prepareFile(const fs::path& file, ContentKind kind) 
     if (path.find(".pdf") != std::string::npos || path.find(".chm") != std::string::npos ||
         path.find(".exe") != std::string::npos)
       out.write(makeKindNameField());
-    if (!fs::is_regular_file(file)) throw Error(ErrorKind::Io, 0, {}, "cannot read " + file.string());
+    if (!fs::is_regular_file(file))
+      throw Error(ErrorKind::Io, 0, {}, "cannot read " + file.string());
     c.contentSize = static_cast<std::int32_t>(packFileTo(file, out));
   }
   return c;
@@ -165,7 +167,8 @@ void EntryStore::setProperties(Book& book, int position, std::string_view proper
   book.markChanged();
 }
 
-void EntryStore::prepareInOrder(std::size_t count, const std::function<PreparedContent(std::size_t)>& job,
+void EntryStore::prepareInOrder(std::size_t count,
+                                const std::function<PreparedContent(std::size_t)>& job,
                                 const std::function<void(std::size_t, PreparedContent&&)>& consume,
                                 unsigned threads) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
@@ -191,7 +194,8 @@ void EntryStore::prepareInOrder(std::size_t count, const std::function<PreparedC
         // The next job in line always runs, so a single huge item cannot stall the pipeline.
         cv.wait(lock, [&] {
           return stop || next >= count ||
-                 (next < consumed + window && (pendingBytes < kMaxPendingBytes || next == consumed));
+                 (next < consumed + window &&
+                  (pendingBytes < kMaxPendingBytes || next == consumed));
         });
         if (stop || next >= count) return;
         i = next++;
@@ -220,8 +224,10 @@ void EntryStore::prepareInOrder(std::size_t count, const std::function<PreparedC
     {
       std::unique_lock lock(m);
       cv.wait(lock, [&] { return slots[i].has_value() || errors[i]; });
-      if (errors[i]) failure = errors[i];
-      else item = std::move(slots[i]);
+      if (errors[i])
+        failure = errors[i];
+      else
+        item = std::move(slots[i]);
       slots[i].reset();
       if (item) pendingBytes -= item->item.size();
     }

@@ -36,7 +36,8 @@ class EntryStore {
   // ".pdf", ".chm" and ".exe".
   static PreparedContent prepareFile(const std::filesystem::path& file, ContentKind kind);
   // A web page with its companion folder, and an optional text copy.
-  static PreparedContent prepareWebPage(const std::filesystem::path& page, std::string_view textCopy = {});
+  static PreparedContent prepareWebPage(const std::filesystem::path& page,
+                                        std::string_view textCopy = {});
 
   // Appends a prepared item to the book's stores and points the entry's record at it.
   static void commit(Book& book, int position, const PreparedContent& content);
@@ -48,7 +49,8 @@ class EntryStore {
 
   // Runs jobs on all cores, at most a few jobs and about 256 MiB of results ahead of the
   // consumer, and hands their results to consume in job order.
-  static void prepareInOrder(std::size_t count, const std::function<PreparedContent(std::size_t)>& job,
+  static void prepareInOrder(std::size_t count,
+                             const std::function<PreparedContent(std::size_t)>& job,
                              const std::function<void(std::size_t, PreparedContent&&)>& consume,
                              unsigned threads = 0);
 };

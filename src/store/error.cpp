@@ -12,8 +12,8 @@ Error::Error(ErrorKind kind, int stage, std::string systemMessage, std::string d
       detail_(std::move(detail)) {}
 
 std::string stageMessage(int stage, const std::string& detail) {
-  std::string message = text::cp936("异常") + std::to_string(stage) +
-                        text::cp936("，请与本软件的制作者联系！");
+  std::string message =
+      text::cp936("异常") + std::to_string(stage) + text::cp936("，请与本软件的制作者联系！");
   if (!detail.empty()) message += "\r\n" + detail;
   return message;
 }

@@ -7,12 +7,12 @@ namespace mzws {
 
 // What went wrong, so that callers can pick the system's message or an exit code.
 enum class ErrorKind {
-  Tampered,      // checksum, check byte or password slot mismatch: "文件已被非法改法！"
-  BadFormat,     // not a book: "文件格式错误！"
-  Damaged,       // a size, count or offset that does not fit the file
-  Io,            // the file system refused
-  Refused,       // an operation the book or its state does not allow (message says why)
-  Usage,         // a caller's mistake
+  Tampered,   // checksum, check byte or password slot mismatch: "文件已被非法改法！"
+  BadFormat,  // not a book: "文件格式错误！"
+  Damaged,    // a size, count or offset that does not fit the file
+  Io,         // the file system refused
+  Refused,    // an operation the book or its state does not allow (message says why)
+  Usage,      // a caller's mistake
 };
 
 // The core's error: a kind, the stage where work stopped (0 = none) and, where the system has

@@ -34,7 +34,8 @@ bool slotAreaUsable(const InFile& exe) {
   if (!exe.contains(0, kSlotAreaEnd)) return false;
   const std::string area = exe.readAt(kSlotAreaStart, kSlotAreaEnd - kSlotAreaStart);
   auto inField = [](std::int64_t at) {
-    return (at >= kReservedWord && at < kReservedWord + 4) || (at >= kBookSlot && at < kBookSlot + 16) ||
+    return (at >= kReservedWord && at < kReservedWord + 4) ||
+           (at >= kBookSlot && at < kBookSlot + 16) ||
            (at >= kHelpSlot && at < kExcelTemplateSlot + 8);
   };
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(area.size()); ++i)
@@ -43,7 +44,9 @@ bool slotAreaUsable(const InFile& exe) {
 }
 
 bool isExecutableFile(const InFile& file) {
-  return file.size() >= 4 && file.readAt(0, 4) == "\x7f" "ELF";
+  return file.size() >= 4 && file.readAt(0, 4) ==
+                                 "\x7f"
+                                 "ELF";
 }
 
 BookSource locateBook(const std::filesystem::path& path) {
@@ -51,7 +54,8 @@ BookSource locateBook(const std::filesystem::path& path) {
   if (!isExecutableFile(f)) return {path, 0, false};
   auto span = readBookSlot(f);
   if (!span)
-    throw Error(ErrorKind::BadFormat, 0, text::cp936("文件格式错误！"), "the executable carries no book");
+    throw Error(ErrorKind::BadFormat, 0, text::cp936("文件格式错误！"),
+                "the executable carries no book");
   return {path, span->offset, true};
 }
 

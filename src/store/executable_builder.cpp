@@ -16,7 +16,8 @@ fs::path ExecutableBuilder::programCopyPath(const WorkFolder& work, const fs::pa
 
 ExecutableBuilder::ExecutableBuilder(Book& book, Random& random) : book_(book), random_(random) {}
 
-void ExecutableBuilder::saveexefile(const fs::path& source, const fs::path& destination, std::int64_t slot) {
+void ExecutableBuilder::saveexefile(const fs::path& source, const fs::path& destination,
+                                    std::int64_t slot) {
   if (isReadOnlyFile(destination))
     throw Error(ErrorKind::Refused, 0, text::cp936("该文件的属性是只读或不可写！请另存一文件!"),
                 "the destination is read-only");
@@ -27,11 +28,13 @@ void ExecutableBuilder::saveexefile(const fs::path& source, const fs::path& dest
     InFile program(source);
     if (!slotAreaUsable(program))
       throw Error(ErrorKind::Refused, 0, {},
-                  source.string() + ": bytes 824..1023 hold neither zeros nor a book slot table; "
-                                    "the program was not linked to carry books");
+                  source.string() +
+                      ": bytes 824..1023 hold neither zeros nor a book slot table; "
+                      "the program was not linked to carry books");
     const std::int32_t oldBook = readSlotOffset(program, slot);
     if (oldBook > 256 && oldBook > program.size())
-      throw Error(ErrorKind::Damaged, 0, {}, source.string() + ": its book slot points past its end");
+      throw Error(ErrorKind::Damaged, 0, {},
+                  source.string() + ": its book slot points past its end");
     OutFile out(exeCopy, OutFile::Mode::Create);
     out.copyFrom(program, 0, oldBook > 256 ? oldBook : program.size());
     out.close();
@@ -57,8 +60,11 @@ void ExecutableBuilder::saveexefile(const fs::path& source, const fs::path& dest
   }
   const fs::path part = BookWriter::partPath(destination);
   fs::copy_file(exeCopy, part, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::permissions(part, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec, ec);
+  if (!ec)
+    fs::permissions(part,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    ec);
   if (!ec) fs::rename(part, destination, ec);
   if (ec) {
     fs::remove(part, ec);

@@ -20,7 +20,8 @@ class ExecutableBuilder {
                    std::int64_t slot = 940);
 
   // The copy of the program the build works on in the work folder.
-  static std::filesystem::path programCopyPath(const WorkFolder& work, const std::filesystem::path& source);
+  static std::filesystem::path programCopyPath(const WorkFolder& work,
+                                               const std::filesystem::path& source);
 
  private:
   Book& book_;

@@ -68,7 +68,8 @@ void InFile::readAt(std::int64_t offset, void* buffer, std::size_t n) const {
       if (errno == EINTR) continue;
       ioError("cannot read", path_);
     }
-    if (r == 0) throw Error(ErrorKind::Damaged, 0, {}, "file shrank while reading " + path_.string());
+    if (r == 0)
+      throw Error(ErrorKind::Damaged, 0, {}, "file shrank while reading " + path_.string());
     p += r;
     n -= static_cast<std::size_t>(r);
     offset += r;
@@ -116,9 +117,7 @@ OutFile& OutFile::operator=(OutFile&& o) noexcept {
   return *this;
 }
 
-void OutFile::write(std::string_view bytes) {
-  writeAt(pos_, bytes);
-}
+void OutFile::write(std::string_view bytes) { writeAt(pos_, bytes); }
 
 void OutFile::writeAt(std::int64_t offset, std::string_view bytes) {
   if (memory_) {

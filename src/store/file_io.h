@@ -45,7 +45,8 @@ class OutFile {
   OutFile() = default;
   OutFile(const std::filesystem::path& path, Mode mode);
   // Writes into a string instead of a file (items prepared off the book).
-  explicit OutFile(std::string& memory) : pos_(static_cast<std::int64_t>(memory.size())), memory_(&memory) {}
+  explicit OutFile(std::string& memory)
+      : pos_(static_cast<std::int64_t>(memory.size())), memory_(&memory) {}
   ~OutFile();
   OutFile(OutFile&& other) noexcept;
   OutFile& operator=(OutFile&& other) noexcept;

@@ -73,7 +73,8 @@ void walk(OutFile& out, const fs::path& dir, const std::string& relative,
 fs::path companionFolder(const fs::path& page) {
   std::string stem = page.stem().string();
   const std::string suffix = "_mtmpf";
-  if (stem.size() >= suffix.size() && stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0)
+  if (stem.size() >= suffix.size() &&
+      stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0)
     stem.resize(stem.size() - suffix.size());
   return page.parent_path() / (stem + ".files");
 }
@@ -84,7 +85,8 @@ std::int64_t saveallfile(OutFile& out, const fs::path& startFile,
   const std::int64_t start = out.position();
   std::string stored = startFile.filename().string();
   const std::string stem = startFile.stem().string();
-  if (stem.size() > 6 && stem.ends_with("_mtmpf")) stored = stem.substr(0, stem.size() - 6) + ".htm";
+  if (stem.size() > 6 && stem.ends_with("_mtmpf"))
+    stored = stem.substr(0, stem.size() - 6) + ".htm";
   writeFile(out, startFile, nameBytes(stored));
   const fs::path folder = companionFolder(startFile);
   std::error_code ec;
@@ -95,7 +97,8 @@ std::int64_t saveallfile(OutFile& out, const fs::path& startFile,
 
 fs::path safeRelativeName(const std::string& cp936Name) {
   std::string name = text::cp936ToUtf8(cp936Name);
-  if (name.empty() || name.find('\0') != std::string::npos) damaged("empty or binary file-set name");
+  if (name.empty() || name.find('\0') != std::string::npos)
+    damaged("empty or binary file-set name");
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.front() == '/') damaged("absolute file-set name");
   if (name.size() >= 2 && name[1] == ':') damaged("file-set name with a drive letter");
@@ -103,7 +106,8 @@ fs::path safeRelativeName(const std::string& cp936Name) {
   std::size_t pos = 0;
   while (pos <= name.size()) {
     std::size_t slash = name.find('/', pos);
-    std::string part = name.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    std::string part =
+        name.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
     if (part == "..") damaged("file-set name leaves its folder");
     if (!part.empty() && part != ".") result /= part;
     if (slash == std::string::npos) break;

@@ -30,8 +30,12 @@ std::string apply(std::string_view in, std::uint32_t key, int sign) {
 
 }  // namespace
 
-std::string descrambleContent(std::string_view stored, std::uint32_t key) { return apply(stored, key, -1); }
-std::string scrambleContent(std::string_view plain, std::uint32_t key) { return apply(plain, key, 1); }
+std::string descrambleContent(std::string_view stored, std::uint32_t key) {
+  return apply(stored, key, -1);
+}
+std::string scrambleContent(std::string_view plain, std::uint32_t key) {
+  return apply(plain, key, 1);
+}
 
 std::string descrambleKindData(std::string_view stored, std::uint32_t key) {
   return subtractKey(stored, static_cast<unsigned char>(key + 1));

@@ -16,9 +16,7 @@ namespace {
 
 constexpr char kMark[8] = {20, 32, 46, 62, 80, 100, 122, static_cast<char>(146)};
 
-[[noreturn]] void damaged(const std::string& why) {
-  throw Error(ErrorKind::Damaged, 0, {}, why);
-}
+[[noreturn]] void damaged(const std::string& why) { throw Error(ErrorKind::Damaged, 0, {}, why); }
 
 // Decompressors are reused: allocating one per item costs a few percent on small items.
 // A locked free list rather than thread_local, which would add a TLS header to the programs.
@@ -42,8 +40,10 @@ class DecompressorPool {
   }
   void give(libdeflate_decompressor* d) {
     std::lock_guard lock(mutex_);
-    if (free_.size() < 64) free_.push_back(d);
-    else libdeflate_free_decompressor(d);
+    if (free_.size() < 64)
+      free_.push_back(d);
+    else
+      libdeflate_free_decompressor(d);
   }
 
  private:
@@ -69,7 +69,9 @@ struct PooledDecompressor {
 
 std::string_view chunkMark() { return {kMark, 8}; }
 
-bool isChunkMark(std::string_view eight) { return eight.size() >= 8 && eight.substr(0, 8) == chunkMark(); }
+bool isChunkMark(std::string_view eight) {
+  return eight.size() >= 8 && eight.substr(0, 8) == chunkMark();
+}
 
 std::string packItem(std::string_view data) {
   if (data.size() > 0x7FFFFFFF) throw Error(ErrorKind::Refused, 0, {}, "item larger than 2 GiB");
@@ -98,8 +100,8 @@ void inflateExactInto(std::string_view stream, std::uint64_t length, std::string
   // A buffer of the right size is reused as it is: no allocation, no zero fill.
   out.resize(length);
   std::size_t inUsed = 0, outUsed = 0;
-  auto rc = libdeflate_zlib_decompress_ex(d.d, stream.data(), stream.size(), out.data(),
-                                          out.size(), &inUsed, &outUsed);
+  auto rc = libdeflate_zlib_decompress_ex(d.d, stream.data(), stream.size(), out.data(), out.size(),
+                                          &inUsed, &outUsed);
   if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) damaged("packed item inflates past its stated length");
   if (rc != LIBDEFLATE_SUCCESS) damaged("packed item is not a valid zlib stream");
   if (outUsed != length) damaged("packed item inflates short of its stated length");
@@ -176,7 +178,8 @@ std::int64_t unpackData(const InFile& file, std::int64_t offset, std::int64_t si
   std::string data;  // one buffer for every chunk
   while (at + 12 <= end && isChunkMark(file.readAt(at, 8))) {
     const std::int32_t n = getI32(file.readAt(at + 8, 4), 0);
-    if (n < 4 || n > end - (at + 12)) damaged("chunk at " + std::to_string(at) + " has a bogus size");
+    if (n < 4 || n > end - (at + 12))
+      damaged("chunk at " + std::to_string(at) + " has a bogus size");
     unpackItemInto(file.readAt(at + 12, static_cast<std::size_t>(n)), data);
     total += static_cast<std::int64_t>(data.size());
     sink(data);
@@ -188,7 +191,8 @@ std::int64_t unpackData(const InFile& file, std::int64_t offset, std::int64_t si
 
 std::string unpackDataToString(const InFile& file, std::int64_t offset, std::int64_t size) {
   // A single item inflates straight into the result, without a copy through the sink.
-  if (size >= 4 && file.contains(offset, size) && (size < 8 || !isChunkMark(file.readAt(offset, 8))))
+  if (size >= 4 && file.contains(offset, size) &&
+      (size < 8 || !isChunkMark(file.readAt(offset, 8))))
     return unpackItem(file.readAt(offset, static_cast<std::size_t>(size)));
   std::string out;
   unpackData(file, offset, size, [&](std::string_view piece) { out.append(piece); });

@@ -9,9 +9,12 @@ constexpr std::size_t kMarkerByte = HeaderRecord::kMarker + 4;
 
 std::size_t slotOffset(PasswordSlot slot) {
   switch (slot) {
-    case PasswordSlot::Open: return HeaderRecord::kOpenSlot;
-    case PasswordSlot::Modify: return HeaderRecord::kModifySlot;
-    case PasswordSlot::Third: return HeaderRecord::kThirdSlot;
+    case PasswordSlot::Open:
+      return HeaderRecord::kOpenSlot;
+    case PasswordSlot::Modify:
+      return HeaderRecord::kModifySlot;
+    case PasswordSlot::Third:
+      return HeaderRecord::kThirdSlot;
   }
   return HeaderRecord::kThirdSlot;
 }
@@ -19,7 +22,8 @@ std::size_t slotOffset(PasswordSlot slot) {
 unsigned char bookCheck(const HeaderRecord& h) {
   const std::int64_t sum = std::int64_t{h.i32(HeaderRecord::kEntryCount)} +
                            h.i32(HeaderRecord::kContentSize) + h.i32(HeaderRecord::kRecordsSize);
-  return static_cast<unsigned char>(((sum % kSlotBookModulus) + kSlotBookModulus) % kSlotBookModulus);
+  return static_cast<unsigned char>(((sum % kSlotBookModulus) + kSlotBookModulus) %
+                                    kSlotBookModulus);
 }
 
 unsigned char slotSum(const unsigned char* s) {
@@ -47,7 +51,8 @@ std::array<unsigned char, 20> mwsmijj(const HeaderRecord& header, std::string_vi
     password = password.substr(0, cut);
   }
   for (int k = 0; k < 13; ++k) {
-    const unsigned char c = k < static_cast<int>(password.size()) ? static_cast<unsigned char>(password[k]) : 0;
+    const unsigned char c =
+        k < static_cast<int>(password.size()) ? static_cast<unsigned char>(password[k]) : 0;
     s[start - 1 + k] = static_cast<unsigned char>(k == 0 ? c + key : c + key - kSlotLaterAmount);
   }
   s[0] = bookCheck(header);

@@ -23,7 +23,8 @@ std::string envOr(const char* name, const std::string& fallback) {
 std::string timeStem() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm tm{};
   localtime_r(&t, &tm);
   return std::to_string(tm.tm_mday) + std::to_string(tm.tm_sec) + std::to_string(tm.tm_hour) +
@@ -77,7 +78,8 @@ void WorkFolder::resetStores() {
 
 void WorkFolder::deleteallfile() {
   std::error_code ec;
-  for (Store s : {Store::Content, Store::Link, Store::Music, Store::Props}) fs::remove(storePath(s), ec);
+  for (Store s : {Store::Content, Store::Link, Store::Music, Store::Props})
+    fs::remove(storePath(s), ec);
   for (const char* name : {"mwstree.txt", "mwsfiletmp.tmp", "savetmpf.tmp", "openinif.mws",
                            "mzfile.tmp", "copymzfile.da", "rtf.tmp", "rtf.txt", "ftxt.txt",
                            "htmtmp.mht", "mzwstxt.txt", "mwsexesave.tmp"})

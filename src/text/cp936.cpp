@@ -1,11 +1,11 @@
 #include "text/cp936.h"
 
-#include "text/cp936_encoder.h"
-
 #include <iconv.h>
 
 #include <cerrno>
 #include <stdexcept>
+
+#include "text/cp936_encoder.h"
 
 namespace mzws::text {
 namespace {

@@ -7,8 +7,8 @@ namespace mzws::text {
 
 // Result of converting Unicode text into code page 936.
 struct Cp936Result {
-  std::string bytes;      // code page 936 bytes
-  std::size_t replaced;   // characters outside the code page, written as '?'
+  std::string bytes;     // code page 936 bytes
+  std::size_t replaced;  // characters outside the code page, written as '?'
 };
 
 // UTF-8 to code page 936; characters the code page lacks become '?'.

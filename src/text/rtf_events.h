@@ -15,9 +15,9 @@ struct Rgb {
 
 // Character format of a text run.
 struct CharFormat {
-  std::string fontName;          // face name in UTF-8; empty = the default font
-  int fontCharset = 0;           // \fcharsetN of the font (134 = code page 936)
-  int sizeHalfPoints = 24;       // \fsN
+  std::string fontName;     // face name in UTF-8; empty = the default font
+  int fontCharset = 0;      // \fcharsetN of the font (134 = code page 936)
+  int sizeHalfPoints = 24;  // \fsN
   bool bold = false;
   bool italic = false;
   bool underline = false;
@@ -32,13 +32,13 @@ struct CharFormat {
 // Paragraph format, lengths in twips.
 struct ParaFormat {
   enum class Align { Left, Center, Right, Justify } align = Align::Left;
-  int leftIndent = 0;    // \liN
-  int firstIndent = 0;   // \fiN (relative to the left indent)
-  int rightIndent = 0;   // \riN
-  int spaceBefore = 0;   // \sbN
-  int spaceAfter = 0;    // \saN
-  int lineSpacing = 0;   // \slN (0 = automatic)
-  bool inTable = false;  // \intbl
+  int leftIndent = 0;                // \liN
+  int firstIndent = 0;               // \fiN (relative to the left indent)
+  int rightIndent = 0;               // \riN
+  int spaceBefore = 0;               // \sbN
+  int spaceAfter = 0;                // \saN
+  int lineSpacing = 0;               // \slN (0 = automatic)
+  bool inTable = false;              // \intbl
   bool lineSpacingMultiple = false;  // \slmult1: lineSpacing is in 240ths of a single line
   bool operator==(const ParaFormat&) const = default;
 };
@@ -46,13 +46,13 @@ struct ParaFormat {
 // A picture as stored in the RTF.
 struct Picture {
   enum class Kind { Dib, WindowsBitmap, Png, Jpeg, Emf, Wmf, Unknown } kind = Kind::Unknown;
-  std::string data;       // the picture's bytes (hex decoded, or from \bin)
-  int widthPixels = 0;    // \picwN
-  int heightPixels = 0;   // \pichN
-  int goalWidth = 0;      // \picwgoalN, twips
-  int goalHeight = 0;     // \pichgoalN, twips
-  int scaleX = 100;       // \picscalexN, percent
-  int scaleY = 100;       // \picscaleyN, percent
+  std::string data;      // the picture's bytes (hex decoded, or from \bin)
+  int widthPixels = 0;   // \picwN
+  int heightPixels = 0;  // \pichN
+  int goalWidth = 0;     // \picwgoalN, twips
+  int goalHeight = 0;    // \pichgoalN, twips
+  int scaleX = 100;      // \picscalexN, percent
+  int scaleY = 100;      // \picscaleyN, percent
 };
 
 // Receives the document as the reader walks it, in order.
@@ -64,7 +64,9 @@ class Sink {
   // The end of a paragraph (\par, or \page which also sets pageBreak).
   virtual void paragraphEnd(const ParaFormat& format, bool pageBreak) = 0;
   // A picture at the current position.
-  virtual void picture(const Picture& picture, const CharFormat& format) { (void)picture, (void)format; }
+  virtual void picture(const Picture& picture, const CharFormat& format) {
+    (void)picture, (void)format;
+  }
   // The end of a table cell (\cell) and of a row (\row).
   virtual void cellEnd(const ParaFormat& format) { (void)format; }
   virtual void rowEnd() {}

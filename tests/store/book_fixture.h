@@ -21,13 +21,15 @@ struct BookFixture {
 
   // Adds an entry (under parent, -1 = top level) holding plain text; returns its position.
   int addText(const std::string& titleUtf8, const std::string& textUtf8, int parent = -1) {
-    const int p = book.catalog.insert(parent, -1, text::cp936(titleUtf8), store::CatalogEntry::fresh());
+    const int p =
+        book.catalog.insert(parent, -1, text::cp936(titleUtf8), store::CatalogEntry::fresh());
     store::EntryStore::commit(book, p, store::EntryStore::preparePlainText(text::cp936(textUtf8)));
     return p;
   }
 
   // Saves to dir/name and returns the path.
-  std::filesystem::path save(const std::string& name, store::SaveMode mode = store::SaveMode::Save) {
+  std::filesystem::path save(const std::string& name,
+                             store::SaveMode mode = store::SaveMode::Save) {
     const auto path = dir / name;
     store::BookWriter writer(book);
     if (!writer.savefile1(path, mode)) throw std::runtime_error("nothing written");
@@ -35,7 +37,8 @@ struct BookFixture {
   }
 
   // Opens a book file into a second book sharing this work folder's parent.
-  std::unique_ptr<store::Book> reopen(const std::filesystem::path& path, const std::string& password = {}) {
+  std::unique_ptr<store::Book> reopen(const std::filesystem::path& path,
+                                      const std::string& password = {}) {
     if (!otherWork) otherWork = std::make_unique<store::WorkFolder>(dir / "work2");
     auto b = std::make_unique<store::Book>(*otherWork);
     store::BookReader::open(*b, store::locateBook(path), password);

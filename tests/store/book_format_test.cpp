@@ -27,15 +27,18 @@ struct FullBook : BookFixture {
     writeFile(dir / "src/doc.pdf", "%PDF-1.4 body");
     writeFile(dir / "src/photo.jpg", std::string("\xFF\xD8\xFF") + std::string(100, 'j'));
     rich = book.catalog.append(cp936("富文本"), store::CatalogEntry::fresh());
-    EntryStore::commit(book, rich,
-                       EntryStore::prepareRichText("{\\rtf1 rich}", "link table", cp936("纯文本副本")));
+    EntryStore::commit(
+        book, rich,
+        EntryStore::prepareRichText("{\\rtf1 rich}", "link table", cp936("纯文本副本")));
     plain = addText("纯文本", "只有文字");
     page = book.catalog.insert(rich, -1, cp936("网页"), store::CatalogEntry::fresh());
     EntryStore::commit(book, page, EntryStore::prepareWebPage(dir / "src/page.htm", "page"));
     pdf = book.catalog.append("doc.pdf", store::CatalogEntry::fresh());
-    EntryStore::commit(book, pdf, EntryStore::prepareFile(dir / "src/doc.pdf", ContentKind::PdfDocument));
+    EntryStore::commit(book, pdf,
+                       EntryStore::prepareFile(dir / "src/doc.pdf", ContentKind::PdfDocument));
     jpg = book.catalog.append("photo.jpg", store::CatalogEntry::fresh());
-    EntryStore::commit(book, jpg, EntryStore::prepareFile(dir / "src/photo.jpg", ContentKind::JpegPicture));
+    EntryStore::commit(book, jpg,
+                       EntryStore::prepareFile(dir / "src/photo.jpg", ContentKind::JpegPicture));
     EntryStore::setMusic(book, plain, "MThd music", 1);
     EntryStore::setProperties(book, pdf, cp936("作者=某人"));
     empty = book.catalog.append(cp936("空网页"), store::CatalogEntry::fresh());
@@ -104,7 +107,7 @@ TEST(BookFormat, EveryItemKindRoundTrips) {
   EXPECT_EQ(b->annotations, f.book.annotations);
   EXPECT_EQ(b->startupLinks, f.book.startupLinks);
   EXPECT_EQ(b->webBackground.bytes, "BMbackground");
-  EXPECT_FALSE(b->cover.present);  // only for executable books
+  EXPECT_FALSE(b->cover.present);   // only for executable books
   EXPECT_FALSE(b->banner.present);  // only in the read-only and browse modes
   EXPECT_EQ(b->settings.title(), cp936("书名"));
   EXPECT_EQ(b->textFormat.i32(store::TextFormatRecord::kSize), 14);
@@ -180,8 +183,9 @@ TEST(BookFormat, SavingOverItsOwnFileKeepsEverything) {
   ASSERT_EQ(first.size(), second.size());
   const store::HeaderRecord h = readHeader(path);
   const std::size_t from = 256 + static_cast<std::size_t>(h.noticeSize());
-  const std::size_t to = from + static_cast<std::size_t>(h.recordsSize() + h.catalogSize() +
-                                                         h.contentSectionSize() + h.linkSectionSize());
+  const std::size_t to =
+      from + static_cast<std::size_t>(h.recordsSize() + h.catalogSize() + h.contentSectionSize() +
+                                      h.linkSectionSize());
   EXPECT_TRUE(first.substr(from, to - from) == second.substr(from, to - from));
   EXPECT_FALSE(fs::exists(f.dir / ".own.mws.part"));
 }
@@ -255,7 +259,8 @@ TEST(BookFormat, QuickRewriteChangesOnlyBookmarks) {
 
 TEST(BookFormat, MaximumCatalogOpensAndSaves) {
   BookFixture f;
-  for (int i = 0; i < store::kMaxEntries; ++i) f.book.catalog.append("e" + std::to_string(i), store::CatalogEntry::fresh());
+  for (int i = 0; i < store::kMaxEntries; ++i)
+    f.book.catalog.append("e" + std::to_string(i), store::CatalogEntry::fresh());
   auto b = f.reopen(f.save("max.mws"));
   EXPECT_EQ(b->catalog.size(), 5000);
   EXPECT_EQ(b->catalog.title(4999), "e4999");

@@ -17,7 +17,8 @@ using store::PasswordSlot;
 fs::path bigBook(BookFixture& f) {
   std::string noise;
   unsigned x = 1;
-  for (int i = 0; i < 12000; ++i) noise.push_back(static_cast<char>('a' + ((x = x * 1103515245 + 12345) >> 16) % 26));
+  for (int i = 0; i < 12000; ++i)
+    noise.push_back(static_cast<char>('a' + ((x = x * 1103515245 + 12345) >> 16) % 26));
   f.addText("a", noise);
   return f.save("big.mws");
 }
@@ -84,8 +85,10 @@ TEST(Checks, ForeignMarkersAreNotBooksAndSiblingsAre) {
   struct Case {
     const char* marker;
     ErrorKind result;
-  } cases[] = {{"!!!mqachina!!!", ErrorKind::Usage}, {"!!!mrbchina!!!", ErrorKind::Usage},
-               {"!!!mscchina!!!", ErrorKind::Usage}, {"!!!xxxchina!!!", ErrorKind::BadFormat}};
+  } cases[] = {{"!!!mqachina!!!", ErrorKind::Usage},
+               {"!!!mrbchina!!!", ErrorKind::Usage},
+               {"!!!mscchina!!!", ErrorKind::Usage},
+               {"!!!xxxchina!!!", ErrorKind::BadFormat}};
   for (const Case& c : cases) {
     std::string field(1, static_cast<char>(14));
     field += c.marker;
@@ -136,7 +139,8 @@ TEST(Passwords, SlotCopiedIntoAnotherBookIsDamaged) {
   f.addText("c", "d");
   const fs::path two = f.save("two.mws");
   const HeaderRecord h1 = readHeader(one);
-  patchBook(two, HeaderRecord::kOpenSlot, std::string(h1.view().substr(HeaderRecord::kOpenSlot, 20)));
+  patchBook(two, HeaderRecord::kOpenSlot,
+            std::string(h1.view().substr(HeaderRecord::kOpenSlot, 20)));
   try {
     f.reopen(two, "secret");
     FAIL();
@@ -147,7 +151,8 @@ TEST(Passwords, SlotCopiedIntoAnotherBookIsDamaged) {
 
 TEST(Passwords, UpgradeSlotRoundTrips) {
   store::SettingsBlock s;
-  for (const std::string& pw : {std::string(), std::string("u"), std::string("seventeen-bytes!!"), text::cp936("升级")}) {
+  for (const std::string& pw :
+       {std::string(), std::string("u"), std::string("seventeen-bytes!!"), text::cp936("升级")}) {
     store::setUpgradePassword(s, pw);
     EXPECT_EQ(store::upgradePassword(s), pw);
     EXPECT_EQ(s.u8(store::SettingsBlock::kUpgradeSlot) > 50, !pw.empty());
@@ -159,7 +164,8 @@ TEST(Codes, ModeBytesAndHiddenFlagsDecodeAsWritten) {
   store::Random random(42);
   for (int trial = 0; trial < 200; ++trial) {
     for (int noCopy : {1, 2}) {
-      for (auto mode : {store::OpenMode::Normal, store::OpenMode::ReadOnly, store::OpenMode::Browse}) {
+      for (auto mode :
+           {store::OpenMode::Normal, store::OpenMode::ReadOnly, store::OpenMode::Browse}) {
         store::encodeModeBytes(h, {noCopy, mode}, random);
         const auto d = store::decodeModeBytes(h);
         ASSERT_EQ(d.noCopy, noCopy);
@@ -173,8 +179,10 @@ TEST(Codes, ModeBytesAndHiddenFlagsDecodeAsWritten) {
   store::setHiddenFlag(s, 3, true);
   store::setHiddenFlag(s, 16, true);
   store::rebaseHiddenFlags(s, random);
-  for (int i = 0; i < store::kHiddenFlagCount; ++i) EXPECT_EQ(store::hiddenFlag(s, i), i == 3 || i == 16) << i;
-  EXPECT_EQ(store::unscrambleStartupLinks(store::scrambleStartupLinks("http://x;;;y")), "http://x;;;y");
+  for (int i = 0; i < store::kHiddenFlagCount; ++i)
+    EXPECT_EQ(store::hiddenFlag(s, i), i == 3 || i == 16) << i;
+  EXPECT_EQ(store::unscrambleStartupLinks(store::scrambleStartupLinks("http://x;;;y")),
+            "http://x;;;y");
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "book_fixture.h"
 #include "store/entry_data.h"
 #include "store/error.h"
-#include "store/executable_builder.h"
 #include "store/exe_slots.h"
+#include "store/executable_builder.h"
 #include "store/file_io.h"
 #include "store/le.h"
 
@@ -17,14 +17,17 @@ using store::InFile;
 
 // A stand-in program: an ELF start, free slot area, and a tail like templates and a help book.
 std::string fakeProgram() {
-  std::string p = "\x7f" "ELF";
+  std::string p =
+      "\x7f"
+      "ELF";
   p.resize(824, 'h');
   p.append(200, '\0');
   p.append(3000, 'c');
   return p;
 }
 
-void setSlot(std::string& exe, std::int64_t at, std::int32_t marker, std::int32_t offset, std::int32_t length) {
+void setSlot(std::string& exe, std::int64_t at, std::int32_t marker, std::int32_t offset,
+             std::int32_t length) {
   std::string s;
   store::appendI32(s, marker);
   store::appendI32(s, offset);
@@ -40,7 +43,8 @@ TEST(Executable, BuiltFromAProgramWithoutABook) {
   writeFile(f.dir / "prog", program);
   ExecutableBuilder(f.book).saveexefile(f.dir / "prog", f.dir / "book.exe");
   const std::string exe = readFile(f.dir / "book.exe");
-  EXPECT_EQ(exe.substr(0, program.size()), program.substr(0, 940) + exe.substr(940, 16) + program.substr(956));
+  EXPECT_EQ(exe.substr(0, program.size()),
+            program.substr(0, 940) + exe.substr(940, 16) + program.substr(956));
   InFile in(f.dir / "book.exe");
   const auto slot = store::readBookSlot(in);
   ASSERT_TRUE(slot);
@@ -49,7 +53,8 @@ TEST(Executable, BuiltFromAProgramWithoutABook) {
   const std::int32_t marker = store::getI32(exe, 940);
   EXPECT_GE(marker, 345);
   EXPECT_LE(marker, 682);
-  EXPECT_TRUE(fs::status(f.dir / "book.exe").permissions() == (fs::status(f.dir / "book.exe").permissions() | fs::perms::owner_exec));
+  EXPECT_TRUE(fs::status(f.dir / "book.exe").permissions() ==
+              (fs::status(f.dir / "book.exe").permissions() | fs::perms::owner_exec));
   auto b = f.reopen(f.dir / "book.exe");
   EXPECT_TRUE(b->fromExecutable);
   EXPECT_TRUE(b->bookPath.empty());
@@ -103,7 +108,8 @@ TEST(Executable, SlotsReadAsTheLayoutSays) {
   writeFile(dir / "e", exe);
   EXPECT_FALSE(store::readBookSlot(InFile(dir / "e")));
   EXPECT_THROW(store::locateBook(dir / "e"), Error);
-  setSlot(exe, store::kBookSlot, 400, static_cast<std::int32_t>(exe.size()) - 5, 10);  // past the end
+  setSlot(exe, store::kBookSlot, 400, static_cast<std::int32_t>(exe.size()) - 5,
+          10);  // past the end
   writeFile(dir / "e", exe);
   EXPECT_THROW(store::readBookSlot(InFile(dir / "e")), Error);
   // The help slot's top length byte is the Word template slot's low offset byte.

@@ -1,8 +1,9 @@
+#include "store/file_set.h"
+
 #include <gtest/gtest.h>
 
 #include "store/error.h"
 #include "store/file_io.h"
-#include "store/file_set.h"
 #include "support/temp_dir.h"
 #include "text/cp936.h"
 
@@ -46,9 +47,9 @@ TEST(FileSet, PageWithoutFolderIsZerosRecordAndEndTag) {
   const std::int64_t size = saveSet(dir / "p_mtmpf.htm", dir / "set");
   const std::string set = readFile(dir / "set");
   ASSERT_EQ(static_cast<std::int64_t>(set.size()), size + 4);
-  EXPECT_EQ(set[4], 2);                              // file tag
-  EXPECT_EQ(set.substr(18, 5), "p.htm");             // "_mtmpf" name stored as the page's own
-  EXPECT_EQ(set[set.size() - 10], 100);              // end tag
+  EXPECT_EQ(set[4], 2);                   // file tag
+  EXPECT_EQ(set.substr(18, 5), "p.htm");  // "_mtmpf" name stored as the page's own
+  EXPECT_EQ(set[set.size() - 10], 100);   // end tag
   EXPECT_EQ(store::companionFolder("/a/p_mtmpf.htm"), fs::path("/a/p.files"));
 }
 

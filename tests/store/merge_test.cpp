@@ -15,10 +15,12 @@ using store::MergeMode;
 using text::cp936;
 
 // The book that is added: rich text with links, music and properties, nested entries.
-fs::path addedBook(BookFixture& f, const std::string& name, const std::function<void(store::Book&)>& tweak = {}) {
+fs::path addedBook(BookFixture& f, const std::string& name,
+                   const std::function<void(store::Book&)>& tweak = {}) {
   BookFixture other;
   const int a = other.book.catalog.append(cp936("甲"), store::CatalogEntry::fresh());
-  store::EntryStore::commit(other.book, a, store::EntryStore::prepareRichText("{\\rtf1 A}", "links", "A"));
+  store::EntryStore::commit(other.book, a,
+                            store::EntryStore::prepareRichText("{\\rtf1 A}", "links", "A"));
   const int b = other.addText("乙", "B", a);
   store::EntryStore::setMusic(other.book, b, "music", 2);
   store::EntryStore::setProperties(other.book, b, "props");
@@ -78,7 +80,8 @@ TEST(Merge, ChecksComeInOrderAndChangeNothing) {
   f.book.isLocked = true;
   EXPECT_EQ(refusal(f.book, good, MergeMode::Merge), "当前文件要处于可修改模式下才可添加另一文件!");
   f.book.isLocked = false;
-  EXPECT_EQ(refusal(f.book, f.dir / "junk.mws", MergeMode::Merge), "被添加文件的格式不对或被修改过!");
+  EXPECT_EQ(refusal(f.book, f.dir / "junk.mws", MergeMode::Merge),
+            "被添加文件的格式不对或被修改过!");
   EXPECT_EQ(refusal(f.book, browse, MergeMode::Merge), "被添加的文件必须是普通打开模式");
   EXPECT_EQ(refusal(f.book, locked, MergeMode::Merge), "被添加的文件打开密码和修改密码必须为空!");
   EXPECT_EQ(f.book.catalog.size(), 1);

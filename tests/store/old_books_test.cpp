@@ -59,7 +59,8 @@ struct BookBytes {
     records.replace(56 * static_cast<std::size_t>(p), 56, e.view());
   }
   void write() {
-    for (auto slot : {store::PasswordSlot::Open, store::PasswordSlot::Modify, store::PasswordSlot::Third})
+    for (auto slot :
+         {store::PasswordSlot::Open, store::PasswordSlot::Modify, store::PasswordSlot::Third})
       store::setPasswordSlot(header, slot, {});
     header.updateCheckByte();
     writeFile(path, std::string(header.view()) + notice + records + catalog + rest);
@@ -117,7 +118,8 @@ TEST(OldBooks, VersionFixesFollowTheBookVersion) {
     SettingsBlock s = bytes.settings();
     if (c.scrambledCatalog && c.annotations) {
       const std::size_t at = bytes.settingsAt() + 656 + static_cast<std::size_t>(s.coverSize());
-      const std::string raw = store::unpackItem(bytes.rest.substr(at, static_cast<std::size_t>(s.annotationSize())));
+      const std::string raw =
+          store::unpackItem(bytes.rest.substr(at, static_cast<std::size_t>(s.annotationSize())));
       bytes.rest.replace(at, static_cast<std::size_t>(s.annotationSize()), raw);
       s.setI32(SettingsBlock::kAnnotationSize, static_cast<std::int32_t>(raw.size()));
       s.setI32(SettingsBlock::kItemsSum, static_cast<std::int32_t>(raw.size()));

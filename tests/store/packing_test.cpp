@@ -1,9 +1,10 @@
+#include "store/packing.h"
+
 #include <gtest/gtest.h>
 
 #include "store/constants.h"
 #include "store/error.h"
 #include "store/le.h"
-#include "store/packing.h"
 #include "support/temp_dir.h"
 
 namespace mzws::test {
@@ -48,7 +49,8 @@ TEST(Packing, ChunksStartOneBytePastThreeMebibytes) {
   struct Case {
     std::size_t size;
     int chunks;  // 0 = single item without mark
-  } cases[] = {{0, 0}, {store::kChunkSize, 0}, {store::kChunkSize + 1, 2}, {2 * store::kChunkSize + 5, 3}};
+  } cases[] = {
+      {0, 0}, {store::kChunkSize, 0}, {store::kChunkSize + 1, 2}, {2 * store::kChunkSize + 5, 3}};
   for (const Case& c : cases) {
     const std::string data = pattern(c.size);
     writeFile(dir / "src", data);
@@ -61,11 +63,13 @@ TEST(Packing, ChunksStartOneBytePastThreeMebibytes) {
     InFile in(dir / "packed");
     const std::string packed = in.readAt(2, static_cast<std::size_t>(in.size() - 2));
     int marks = 0;
-    for (std::size_t at = 0; at + 12 <= packed.size() && store::isChunkMark(packed.substr(at, 8));) {
+    for (std::size_t at = 0;
+         at + 12 <= packed.size() && store::isChunkMark(packed.substr(at, 8));) {
       ++marks;
       const std::int32_t n = store::getI32(packed, at + 8);
-      EXPECT_EQ(store::getI32(packed, at + 12), static_cast<std::int32_t>(
-                                                    std::min(store::kChunkSize, c.size - (marks - 1) * store::kChunkSize)));
+      EXPECT_EQ(store::getI32(packed, at + 12),
+                static_cast<std::int32_t>(
+                    std::min(store::kChunkSize, c.size - (marks - 1) * store::kChunkSize)));
       at += 12 + static_cast<std::size_t>(n);
     }
     EXPECT_EQ(marks, c.chunks) << c.size;

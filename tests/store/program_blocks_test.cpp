@@ -28,8 +28,16 @@ std::string fakeProgram(std::size_t size = 4123) {
 }
 
 struct ProgramBlocksTest : BookFixture, ::testing::Test {
-  std::string word = std::string("\xD0\xCF\x11\xE0" "word-document", 17) + std::string(3000, 'w');
-  std::string excel = std::string("\xD0\xCF\x11\xE0" "excel-book", 14) + std::string(2000, 'x');
+  std::string word = std::string(
+                         "\xD0\xCF\x11\xE0"
+                         "word-document",
+                         17) +
+                     std::string(3000, 'w');
+  std::string excel = std::string(
+                          "\xD0\xCF\x11\xE0"
+                          "excel-book",
+                          14) +
+                      std::string(2000, 'x');
 
   store::ProgramBlocks parts(const fs::path& help) {
     writeFile(dir / "blank.doc", word);

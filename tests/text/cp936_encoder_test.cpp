@@ -26,8 +26,7 @@ TEST(Cp936Encoder, AgreesWithIconvOnEveryCharacter) {
   for (char32_t first = 1; first <= 0x10FFFF; first += kSlice) {
     std::string slice;
     for (char32_t cp = first; cp < first + kSlice && cp <= 0x10FFFF; ++cp)
-      if (cp < 0xD800 || cp > 0xDFFF)
-        text::rtf::appendUtf8(slice, cp);
+      if (cp < 0xD800 || cp > 0xDFFF) text::rtf::appendUtf8(slice, cp);
     if (slice.empty()) continue;
     std::size_t replaced = 0;
     text::Cp936Result expected = text::utf8ToCp936ViaIconv(slice);

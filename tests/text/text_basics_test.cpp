@@ -16,9 +16,12 @@ TEST(Cp936, ConvertsBothWaysAndMarksWhatTheCodePageLacks) {
   EXPECT_EQ(r.bytes, "a?b?");
   EXPECT_EQ(r.replaced, 2u);
   EXPECT_TRUE(isValidCp936(gb));
-  EXPECT_FALSE(isValidCp936("\xC4"));          // lead byte without its trail
+  EXPECT_FALSE(isValidCp936("\xC4"));  // lead byte without its trail
   EXPECT_FALSE(isValidCp936("\xFF\xFF"));
-  EXPECT_EQ(cp936ToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(cp936ToUtf8("a\xFF"
+                        "b"),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(Version, ComparesAsLengthPrefixedByteStrings) {
@@ -26,9 +29,9 @@ TEST(Version, ComparesAsLengthPrefixedByteStrings) {
     const char *a, *b;
     int sign;
   } cases[] = {
-      {"5.2.7", "5.2.7", 0}, {"5.0", "5.0.5", -1}, {"5.0.5", "5.0", 1}, {"4.9.6", "5.0", -1},
+      {"5.2.7", "5.2.7", 0},   {"5.0", "5.0.5", -1},    {"5.0.5", "5.0", 1}, {"4.9.6", "5.0", -1},
       {"5.2.2.4", "5.2.2", 1}, {"5.10", "5.9", -1},  // byte order, not numeric
-      {"", "1", -1}, {"5.0.7.1", "5.0.7", 1},
+      {"", "1", -1},           {"5.0.7.1", "5.0.7", 1},
   };
   for (const Case& c : cases) {
     const int r = compareVersions(c.a, c.b);
@@ -42,7 +45,10 @@ TEST(Bytes, CaseChangesTouchAsciiOnly) {
   const std::string s = "AbZ" + cp936("墨舟") + "z";
   EXPECT_EQ(asciiLower(s), "abz" + cp936("墨舟") + "z");
   EXPECT_EQ(asciiUpper(s), "ABZ" + cp936("墨舟") + "Z");
-  EXPECT_EQ(asciiLower("\x81\x41" "A"), "\x81\x41" "a");  // a trail byte is no letter
+  EXPECT_EQ(asciiLower("\x81\x41"
+                       "A"),
+            "\x81\x41"
+            "a");  // a trail byte is no letter
   EXPECT_TRUE(containsBytes(s, cp936("舟")));
   EXPECT_FALSE(containsBytes(s, "abz"));
   EXPECT_EQ(trim(" \t\r\nx y\r\n"), "x y");
