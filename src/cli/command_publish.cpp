@@ -39,16 +39,7 @@ int runPublish(Console&, const Arguments& args) {
   // Upgrade files stay out: they would come back twice beside the new copy.
   ws.open(args.positional()[0], args.value("--password-file"), false);
   store::Book& book = ws.book();
-  if (!book.modifyPassword.empty()) {
-    auto f = args.value("--modify-password-file");
-    if (!f)
-      throw Failure(kExitRefused,
-                    "the book has a modify password; give it with --modify-password-file F");
-    ws.unlock(*f);
-  }
-  // A read-only or browse-mode book is locked for editing, not for publishing: the published
-  // copy carries the same open mode.
-  book.isLocked = false;
+  ws.unlockForWriting(args.value("--modify-password-file"));
   ws.guardSave(out, program);
   store::ExecutableBuilder(book).saveexefile(program, out);
   return 0;

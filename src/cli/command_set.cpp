@@ -261,16 +261,7 @@ int runSet(Console& console, const Arguments& args) {
     throw Failure(kExitRefused, book.string() +
                                     " is an executable book; write its settings to a book file "
                                     "with -o OUT and publish that");
-  if (!b.modifyPassword.empty()) {
-    auto f = args.value("--modify-password-file");
-    if (!f)
-      throw Failure(kExitRefused,
-                    "the book has a modify password; give it with --modify-password-file F");
-    ws.unlock(*f);
-  }
-  // The author changes how the book opens for its readers, also for a book already set to
-  // the read-only or browse mode.
-  b.isLocked = false;
+  ws.unlockForWriting(args.value("--modify-password-file"));
   apply(b, pairs, console);
   const fs::path out = outArg ? fs::path(*outArg) : book;
   ws.guardSave(out);

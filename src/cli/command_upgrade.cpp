@@ -24,15 +24,7 @@ int runUpgrade(Console& console, const Arguments& args) {
   Workspace ws;
   ws.open(args.positional()[0], args.value("--open-password-file"), false);
   store::Book& book = ws.book();
-  if (!book.modifyPassword.empty()) {
-    auto f = args.value("--modify-password-file");
-    if (!f)
-      throw Failure(kExitRefused,
-                    "the book has a modify password; give it with --modify-password-file F");
-    ws.unlock(*f);
-  }
-  // Any book may become an upgrade file; the file itself always opens in the browse mode.
-  book.isLocked = false;
+  ws.unlockForWriting(args.value("--modify-password-file"));
   std::string typed;
   if (auto f = args.value("--password-file")) {
     typed = PasswordInput::fromFile(*f);

@@ -1,5 +1,6 @@
 #include "cli/workspace.h"
 
+#include "cli/failure.h"
 #include "cli/interrupt_cleanup.h"
 #include "cli/password_input.h"
 #include "store/book_reader.h"
@@ -59,6 +60,16 @@ void Workspace::guardSave(const std::filesystem::path& target,
   InterruptCleanup::add(store::BookWriter::partPath(target));
   if (!program.empty())
     InterruptCleanup::add(store::ExecutableBuilder::programCopyPath(*work_, program));
+}
+
+void Workspace::unlockForWriting(const std::optional<std::string>& modifyPasswordFile) {
+  if (!book_->modifyPassword.empty()) {
+    if (!modifyPasswordFile)
+      throw Failure(kExitRefused,
+                    "the book has a modify password; give it with --modify-password-file F");
+    unlock(*modifyPasswordFile);
+  }
+  book_->isLocked = false;
 }
 
 bool Workspace::copyProtected(int position) const {

@@ -39,6 +39,9 @@ class Workspace {
   // Gives the book's modify password from a file: the right one unlocks the book, a wrong
   // one gives "密码错误". A book without a modify password is left as it is.
   void unlock(const std::string& modifyPasswordFile);
+  // For commands that write the book: its modify password is required when it has one, then
+  // the book is unlocked whatever its open mode (the written copy keeps that mode).
+  void unlockForWriting(const std::optional<std::string>& modifyPasswordFile);
 
   // True when the entry's content may not be copied out: the book is locked and copying is
   // denied for the whole book or for this entry.

@@ -48,6 +48,17 @@ struct BookFixture {
   std::unique_ptr<store::WorkFolder> otherWork;
 };
 
+// A stand-in program: an ELF start, a free slot area, and a tail like templates and a help book.
+inline std::string fakeProgram() {
+  std::string p =
+      "\x7f"
+      "ELF";
+  p.resize(824, 'h');
+  p.append(200, '\0');
+  p.append(3000, 'c');
+  return p;
+}
+
 // Rewrites part of a book file, then makes its header check byte and checksum match again so
 // that the reader gets past them.
 void patchBook(const std::filesystem::path& path, std::int64_t offset, const std::string& bytes,

@@ -15,17 +15,6 @@ namespace fs = std::filesystem;
 using store::ExecutableBuilder;
 using store::InFile;
 
-// A stand-in program: an ELF start, free slot area, and a tail like templates and a help book.
-std::string fakeProgram() {
-  std::string p =
-      "\x7f"
-      "ELF";
-  p.resize(824, 'h');
-  p.append(200, '\0');
-  p.append(3000, 'c');
-  return p;
-}
-
 void setSlot(std::string& exe, std::int64_t at, std::int32_t marker, std::int32_t offset,
              std::int32_t length) {
   std::string s;

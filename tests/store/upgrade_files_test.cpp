@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "book_fixture.h"
 #include "store/book_codes.h"
 #include "store/book_reader.h"
 #include "store/book_settings.h"
@@ -25,17 +26,6 @@ using store::Book;
 using store::OpenMode;
 using store::UpgradeFiles;
 using store::UpgradeProblem;
-
-// A stand-in program: an ELF start, a free slot area and some code.
-std::string fakeProgram() {
-  std::string p =
-      "\x7f"
-      "ELF";
-  p.resize(824, 'h');
-  p.append(200, '\0');
-  p.append(3000, 'c');
-  return p;
-}
 
 // One author's book with its own work folder.
 struct Author {
