@@ -9,6 +9,7 @@
 
 #include "app/password_panel.h"
 #include "app/password_prompt_window.h"
+#include "publish/cover_screen.h"
 #include "session/deferred_notice.h"
 #include "session/session.h"
 #include "store/error.h"
@@ -113,6 +114,7 @@ void BookOpener::reportFirstStage(const std::exception& error) {
 
 BookOpener::Result BookOpener::openmwsfile(const store::BookSource& source, bool atStartUp,
                                            const store::OpenOptions& options) {
+  atStartUp_ = atStartUp;
   store::CheckedBook checked;
   {
     BusyCursor busy;
@@ -256,8 +258,16 @@ bool BookOpener::open1mwsfile(const store::CheckedBook& checked) {
   look_ = BookLook::forBook(book, title_, screenSize());
   emit session_.bookReplaced();
   emit lookChanged(look_);
-  if (!book.catalog.empty()) emit session_.showEntryRequested(book.currentEntry);
+  // A cover shown at start-up comes first: the entry loads when it hands over.
+  entryHeld_ = atStartUp_ && publish::CoverScreen::of(book).has_value();
+  if (!entryHeld_) showCurrentEntry();
   return true;
+}
+
+void BookOpener::showCurrentEntry() {
+  entryHeld_ = false;
+  const store::Book& book = session_.book();
+  if (!book.catalog.empty()) emit session_.showEntryRequested(book.currentEntry);
 }
 
 void BookOpener::selectNamedEntry() {

@@ -59,6 +59,10 @@ class BookOpener : public QObject {
   bool open1mwsfile(const store::CheckedBook& checked);
   // The window of an empty new book.
   void showNewBook();
+  // Shows the open book's current entry (after a cover that held it back).
+  void showCurrentEntry();
+  // The book opened at start-up has a cover, so its current entry waits for it to close.
+  bool entryHeld() const { return entryHeld_; }
 
   // The title used in captions and prompts.
   const QString& title() const { return title_; }
@@ -100,6 +104,8 @@ class BookOpener : public QObject {
   QString folder_;
   BookLook look_;
   bool endAfterNotice_ = false;
+  bool atStartUp_ = false;
+  bool entryHeld_ = false;
 };
 
 }  // namespace mzws::app

@@ -166,6 +166,7 @@ bool MainWindow::startUp(const QStringList& arguments) {
   const StartUp::Outcome outcome = startUp_->run(arguments);
   if (outcome.closeform) return false;
   if (outcome.showMainWindow && showCover_ && showCover_()) return true;
+  if (opener_->entryHeld()) opener_->showCurrentEntry();
   if (outcome.showMainWindow) show();
   if (outcome.showFloatingWindow) floating_.show();
   return true;
@@ -173,6 +174,7 @@ bool MainWindow::startUp(const QStringList& arguments) {
 
 void MainWindow::showAfterStartUp() {
   if (showCover_ && showCover_()) return;
+  if (opener_->entryHeld()) opener_->showCurrentEntry();
   show();
   if (session_.book().openMode == store::OpenMode::Normal && opener_->look().floatingWindowShown)
     floating_.show();
@@ -635,6 +637,7 @@ void MainWindow::wireCovers() {
       raise();
       activateWindow();
       if (opener_->look().floatingWindowShown) floating_.show();
+      opener_->showCurrentEntry();
     });
     return true;
   };

@@ -201,8 +201,11 @@ TEST_F(SaverTest, EveryQuestionBeforeLeavingTheBookWithEachAnswer) {
     if (c.entryAnswer) expected << QStringLiteral("目录:\"第一章\"的内容已修改，是否保存?");
     if (c.fileAnswer) expected << bookQuestion(c.leave, path);
     EXPECT_EQ(questions(), expected);
-    for (const auto& a : prompter.asked())
-      if (a.kind == Kind::Question) EXPECT_EQ(a.caption, QStringLiteral("提示"));
+    for (const auto& a : prompter.asked()) {
+      if (a.kind == Kind::Question) {
+        EXPECT_EQ(a.caption, QStringLiteral("提示"));
+      }
+    }
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
     EXPECT_TRUE(dialogs().isEmpty());
 
@@ -213,7 +216,9 @@ TEST_F(SaverTest, EveryQuestionBeforeLeavingTheBookWithEachAnswer) {
     const Contents saved = read(path);
     EXPECT_EQ(contains(saved.texts[0], kTyped), c.editInFile);
     EXPECT_EQ(saved.titles[1] == "改过的标题", c.renameInFile);
-    if (!c.editInFile && !c.renameInFile) EXPECT_EQ(readFile(path), before);
+    if (!c.editInFile && !c.renameInFile) {
+      EXPECT_EQ(readFile(path), before);
+    }
     if (!c.left && c.entryAnswer) {
       // Cancel loses nothing: the typed text is still there, stored or still waiting.
       EXPECT_TRUE(editor().toPlainText().endsWith(kTyped));

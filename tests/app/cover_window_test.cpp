@@ -37,10 +37,12 @@ TEST_F(CoverWindowTest, TheCoverShowsFirstAndHandsOverToTheWindow) {
   EXPECT_FALSE(cover->isPreview());
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(floating.isVisible());
+  EXPECT_TRUE(shown.isEmpty()) << "the entry loads after the cover, not behind it";
 
   ASSERT_TRUE(waitUntil([&] { return cover.isNull(); }, 8000));
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(floating.isVisible());
+  EXPECT_EQ(shown, QList<int>{0});
   EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
@@ -48,6 +50,7 @@ TEST_F(CoverWindowTest, ABookWithoutACoverShowsTheWindowAtOnce) {
   ASSERT_TRUE(window->startUp({QString::fromStdString(threeChapters().string())}));
   EXPECT_EQ(publish::CoverScreen::current(), nullptr);
   EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(shown, QList<int>{0});
 }
 
 }  // namespace
