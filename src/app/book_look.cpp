@@ -84,6 +84,12 @@ BookLook BookLook::forBook(const store::Book& book, const QString& title, const 
     look.caption = title + QStringLiteral("-") + fromPath(book.bookPath);
   if (reading) look.caption = bareName(book);
   if (book.openMode == OpenMode::Browse && book.catalog.size() == 1) look.navigationHidden = true;
+  if (book.openMode == OpenMode::Browse) {
+    std::array<bool, 4> tabs{};
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+      tabs[i] = s.u8(SettingsBlock::kDisplayOptions + static_cast<int>(i)) == 1;
+    look.hiddenTabs = tabs;
+  }
 
   if (h.u8(HeaderRecord::kCaptionSet) == 1 && versionNewer(version, "3.2")) {
     const QString text = session::Session::fromBook(s.caption());

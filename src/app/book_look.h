@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <array>
 #include <optional>
 
 #include "publish/command_hiding.h"
@@ -27,7 +28,10 @@ struct BookLook {
   bool previousHidden = false;    // "上一页"
   bool nextHidden = false;        // "下一页"
   bool navigationHidden = false;  // back, forward, previous, next and the path line
-  publish::CommandHiding hiding;  // commands the open mode and the hidden-command flags hide
+  publish::CommandHiding hiding;
+  // The side tabs a browse-mode book hides (its four display options), taken over by the run.
+  std::optional<std::array<bool, 4>>
+      hiddenTabs;  // commands the open mode and the hidden-command flags hide
 
   // The product name, the book title when neither settings nor book give one.
   static QString productTitle();

@@ -147,7 +147,7 @@ void MainWindow::connectControllers() {
   // A notice raised while the catalog cannot be seen has nothing left to go back to; another
   // side tab in front only covers it.
   connect(&session_.notices(), &session::DeferredNotice::shown, this, [this] {
-    if (!catalog_->isVisible() && tabs_->currentWidget() == catalog_) close();
+    if (!catalog_->isVisible() && tabs_->currentWidget() == catalog_ && !paneHidden_) close();
   });
   wireSaving();
   wireRichText();
@@ -155,6 +155,7 @@ void MainWindow::connectControllers() {
   wireBookmarks();
   wireCatalogEditing();
   wireSearch();
+  wireCatalogTabs();
   wireCovers();
   wireIcon();
   wirePublishing();
@@ -672,7 +673,7 @@ void MainWindow::wireSearch() {
   tabs_->insertTab(1, searchTab, QStringLiteral("搜索"));
   auto* index = new navigate::TitleIndex(session_, this);
   auto* indexTab = new navigate::IndexTab(session_, *index, tabs_);
-  tabs_->insertTab(2, indexTab, QStringLiteral("索引"));
+  tabs_->insertTab(3, indexTab, QStringLiteral("索引"));
   // The tab changes every side tab shares.
   auto previous = std::make_shared<QWidget*>(tabs_->currentWidget());
   connect(tabs_, &QTabWidget::currentChanged, this,
@@ -696,6 +697,38 @@ void MainWindow::wireSearch() {
               indexTab->shown();
             }
           });
+}
+
+void MainWindow::wireCatalogTabs() {
+  // The side tabs the software settings leave out; a browse-mode book brings its own choice,
+  // which the run keeps.
+  auto layout = [this] {
+    const std::array<QString, 4> captions = {QStringLiteral("目录"), QStringLiteral("搜索"),
+                                             QStringLiteral("书签"), QStringLiteral("索引")};
+    const std::array<bool, 4>& hidden = session_.options().hiddenTabs;
+    int shown = 0;
+    for (int i = 0; i < tabs_->count(); ++i) {
+      const auto at = std::find(captions.begin(), captions.end(), tabs_->tabText(i));
+      const bool hide =
+          at != captions.end() && hidden[static_cast<std::size_t>(at - captions.begin())];
+      tabs_->setTabVisible(i, !hide);
+      if (!hide) ++shown;
+    }
+    paneHidden_ = shown == 0;
+    tabs_->setVisible(!paneHidden_);
+    if (!paneHidden_ && !tabs_->isTabVisible(tabs_->currentIndex()))
+      for (int i = 0; i < tabs_->count(); ++i)
+        if (tabs_->isTabVisible(i)) {
+          tabs_->setCurrentIndex(i);
+          break;
+        }
+  };
+  connect(opener_, &BookOpener::lookChanged, this, [this, layout](const BookLook& look) {
+    if (!look.hiddenTabs) return;
+    session_.options().hiddenTabs = *look.hiddenTabs;
+    layout();
+  });
+  layout();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -85,6 +85,7 @@ class MainWindow : public QMainWindow {
   void wirePublishing();
   void wireHelp();
   void wireTextTools();
+  void wireCatalogTabs();
 
   session::Session& session_;
   FloatingWindow& floating_;
@@ -114,6 +115,7 @@ class MainWindow : public QMainWindow {
   publish::BookSettingsDialog* settingsDialog_ = nullptr;
   publish::SettingsButtonMenu* settingsMenu_ = nullptr;
   CloseCheck closeCheck_;
+  bool paneHidden_ = false;  // every side tab is left out, so the pane is hidden
   // Shows the opened book's cover in place of the window; false when it has none.
   std::function<bool()> showCover_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "store/settings_block.h"
@@ -19,6 +20,8 @@ struct SoftwareOptions {
   store::TextFormatRecord textFormat = store::TextFormatRecord::defaults();
   // The icon new catalog entries get: 0 automatic, 1..10 a chosen one (stored as it + 2).
   int defaultIcon = 0;
+  // "不显示目录", "不显示搜索", "不显示书签", "不显示索引": side tabs left out of the catalog pane.
+  std::array<bool, 4> hiddenTabs{};
   // The music file last chosen in the entry properties (UTF-8 path), empty when none.
   std::string lastMusicFile;
 };

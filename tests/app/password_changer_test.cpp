@@ -118,7 +118,9 @@ TEST_F(PasswordChangerTest, ChecksComeInOrderAndOnlyTheLastTwoCloseTheDialog) {
     EXPECT_EQ(dialog().isVisible(), c.stays);
     EXPECT_EQ(prompter.messages(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
     waitPastNotices();
-    if (!c.deferred.isEmpty()) EXPECT_EQ(prompter.messages().last(), c.deferred);
+    if (!c.deferred.isEmpty()) {
+      EXPECT_EQ(prompter.messages().last(), c.deferred);
+    }
     EXPECT_EQ(session->book().openPassword, text::cp936("旧"));
     EXPECT_EQ(readFile(path), before);
     dialog().reject();
@@ -162,7 +164,9 @@ TEST_F(PasswordChangerTest, AChangeGoesIntoTheFileAtOnceWithAValidChecksum) {
               store::getI32(file.readAt(store::HeaderRecord::kChecksum, 4), 0));
     EXPECT_EQ(session->book().state, stateBefore);
     EXPECT_EQ(unlocks, c.kind == Kind::Modify ? 1 : 0);
-    if (c.kind == Kind::Modify) EXPECT_FALSE(session->book().locked());
+    if (c.kind == Kind::Modify) {
+      EXPECT_FALSE(session->book().locked());
+    }
     waitPastNotices();
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("密码修改成功!")});
   }

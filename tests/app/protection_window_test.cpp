@@ -37,7 +37,7 @@ TEST(ProtectionWindowTest, ARightClickOnALockedCatalogAsksAndTheRightPasswordLet
             (QStringList{QStringLiteral("打开文件密码(&O)"), QStringLiteral("修改文档密码(&M)")}));
 
   auto* tree = window.findChild<QTreeView*>(QStringLiteral("catalogTree"));
-  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5));
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
   QCoreApplication::sendEvent(tree->viewport(), &click);
   auto* panel = window.findChild<app::PasswordPanel*>(QStringLiteral("modifyPasswordPanel"));
   ASSERT_TRUE(panel->isVisible());

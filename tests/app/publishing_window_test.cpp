@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <array>
 
 #include "app/book_opener.h"
 #include "app/floating_window.h"
@@ -15,6 +16,7 @@
 #include "app/password_panel.h"
 #include "app_fixture.h"
 #include "publish/book_settings_dialog.h"
+#include "session/deferred_notice.h"
 #include "store/book_settings.h"
 #include "store/book_writer.h"
 #include "store/entry_store.h"
@@ -145,6 +147,43 @@ TEST_F(PublishingWindowTest, BrowseBooksTakeTheirToolBarChoices) {
   open(book("normal.mws", OpenMode::Normal, {}));
   EXPECT_TRUE(window->findChild<QToolBar*>(QStringLiteral("toolBar"))->isVisible());
   EXPECT_TRUE(waitUntil([&] { return settings->isVisible(); }));
+}
+
+TEST_F(PublishingWindowTest, BrowseBooksBringTheirSideTabs) {
+  auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("catalogTabs"));
+  QStringList captions;
+  for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
+  auto shownTabs = [&] {
+    QStringList shown;
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->isTabVisible(i)) shown << tabs->tabText(i);
+    return shown;
+  };
+  auto browseBook = [&](const std::string& name, std::array<std::uint8_t, 4> options) {
+    store::WorkFolder work(dir / ("make-" + name));
+    store::Book b(work);
+    b.catalog.append(text::cp936("第一章"), store::CatalogEntry::fresh());
+    b.openMode = OpenMode::Browse;
+    for (std::size_t i = 0; i < options.size(); ++i)
+      b.settings.setU8(store::SettingsBlock::kDisplayOptions + i, options[i]);
+    const fs::path path = dir / name;
+    store::BookWriter(b).Savefile(path, store::SaveMode::SaveAs);
+    return path;
+  };
+  window->show();
+  open(browseBook("two.mws", {0, 1, 1, 0}));
+  EXPECT_EQ(shownTabs(), QStringList({"目录", "索引"}));
+  EXPECT_TRUE(session->options().hiddenTabs[1]);
+
+  // With every tab left out the pane goes, and a notice no longer ends the program with it.
+  open(browseBook("none.mws", {1, 1, 1, 1}));
+  EXPECT_FALSE(tabs->isVisible());
+  session->notices().raiseText(QStringLiteral("提示一下"));
+  waitPastNotices();
+  EXPECT_TRUE(window->isVisible());
+  open(browseBook("all.mws", {0, 0, 0, 0}));
+  EXPECT_TRUE(tabs->isVisible());
+  EXPECT_EQ(shownTabs(), captions);
 }
 
 TEST_F(PublishingWindowTest, BookSettingsOpenFromTheSettingsMenu) {

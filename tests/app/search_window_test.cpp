@@ -34,8 +34,8 @@ TEST_F(SearchWindowTest, SideTabsShareTheirChanges) {
   ASSERT_TRUE(window->startUp({QString::fromStdString(threeChapters().string())}));
   ASSERT_EQ(tabs()->count(), 4);
   EXPECT_EQ(tabs()->tabText(1), QStringLiteral("搜索"));
-  EXPECT_EQ(tabs()->tabText(2), QStringLiteral("索引"));
-  EXPECT_EQ(tabs()->tabText(3), QStringLiteral("书签"));
+  EXPECT_EQ(tabs()->tabText(2), QStringLiteral("书签"));
+  EXPECT_EQ(tabs()->tabText(3), QStringLiteral("索引"));
   auto* searchTab = window->findChild<navigate::SearchTab*>();
   auto* indexTab = window->findChild<navigate::IndexTab*>();
   ASSERT_TRUE(searchTab && indexTab);
