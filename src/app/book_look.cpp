@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "platform/web_address.h"
 #include "session/session.h"
 #include "store/book.h"
 #include "text/version.h"
@@ -52,6 +53,18 @@ std::optional<QRect> BookLook::fitWindow(int left, int top, int width, int heigh
   return QRect(left, top, width, height);
 }
 
+QStringList BookLook::linksOf(const QString& text) {
+  const int split = text.indexOf(QStringLiteral(";;;"));
+  const QStringList parts =
+      split < 0 ? QStringList{text} : QStringList{text.left(split), text.mid(split + 3)};
+  QStringList links;
+  for (const QString& part : parts) {
+    const QString url = platform::outsideAddress(part);
+    if (!url.isEmpty()) links << url;
+  }
+  return links;
+}
+
 BookLook BookLook::forNewBook(const QString& title) {
   BookLook look;
   look.caption = title + QStringLiteral("-无标题");
@@ -84,6 +97,11 @@ BookLook BookLook::forBook(const store::Book& book, const QString& title, const 
     look.caption = title + QStringLiteral("-") + fromPath(book.bookPath);
   if (reading) look.caption = bareName(book);
   if (book.openMode == OpenMode::Browse && book.catalog.size() == 1) look.navigationHidden = true;
+  if (book.banner.present)
+    look.banner =
+        QByteArray(book.banner.bytes.data(), static_cast<qsizetype>(book.banner.bytes.size()));
+  look.startupLinks = linksOf(session::Session::fromBook(book.startupLinks));
+  look.linksOnOpen = s.u8(SettingsBlock::kStartupLinksOn) == 1;
   if (book.openMode == OpenMode::Browse) {
     std::array<bool, 4> tabs{};
     for (std::size_t i = 0; i < tabs.size(); ++i)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -29,6 +31,9 @@ struct BookLook {
   bool nextHidden = false;        // "下一页"
   bool navigationHidden = false;  // back, forward, previous, next and the path line
   publish::CommandHiding hiding;
+  QByteArray banner;         // the banner bitmap; empty: no banner
+  QStringList startupLinks;  // the book's start-up links that may be opened (at most two)
+  bool linksOnOpen = false;  // open them now, as the book opens
   // The side tabs a browse-mode book hides (its four display options), taken over by the run.
   std::optional<std::array<bool, 4>>
       hiddenTabs;  // commands the open mode and the hidden-command flags hide
@@ -46,6 +51,9 @@ struct BookLook {
   // A stored Windows colour (0x00BBGGRR); invalid for system colours and for 0, which a header
   // holds when no colour was ever stored.
   static QColor fromWindowsColour(std::int32_t value);
+  // The addresses of a start-up link text: the text up to ";;;" and the text after it, or the
+  // whole text; those the desktop may not be handed are left out.
+  static QStringList linksOf(const QString& text);
   // The stored window rectangle fitted to the screen, or nothing when it holds no window.
   static std::optional<QRect> fitWindow(int left, int top, int width, int height,
                                         const QSize& screen);

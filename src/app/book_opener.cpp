@@ -9,6 +9,7 @@
 
 #include "app/password_panel.h"
 #include "app/password_prompt_window.h"
+#include "platform/web_address.h"
 #include "publish/cover_screen.h"
 #include "session/deferred_notice.h"
 #include "session/session.h"
@@ -203,15 +204,8 @@ void BookOpener::panelAnswered(const QString& password) {
 
 void BookOpener::openNoticeLink(const QString& address) {
   // The notice comes from the book: only web and mail addresses are handed to the desktop.
-  QString text = address.trimmed();
-  if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
-    text.prepend(QLatin1String("http://"));
-  const QUrl url(text, QUrl::StrictMode);
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || text.contains(QLatin1Char(' '))) return;
-  if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-      scheme == QLatin1String("mailto"))
-    session_.desktop().open(url.toString());
+  const QString url = platform::outsideAddress(address);
+  if (!url.isEmpty()) session_.desktop().open(url);
 }
 
 bool BookOpener::open1mwsfile(const store::CheckedBook& checked) {

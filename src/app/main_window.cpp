@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/banner.h"
 #include "app/book_look.h"
 #include "app/book_opener.h"
 #include "app/book_saver.h"
@@ -104,7 +105,14 @@ void MainWindow::buildCentre() {
   splitter->addWidget(right);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({240, 760});
-  setCentralWidget(splitter);
+  banner_ = new Banner(this);
+  auto* centre = new QWidget(this);
+  auto* rows = new QVBoxLayout(centre);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  rows->addWidget(banner_);
+  rows->addWidget(splitter, 1);
+  setCentralWidget(centre);
 
   noticeLine_ = new QLabel(this);
   noticeLine_->setObjectName(QStringLiteral("noticeLine"));
@@ -156,6 +164,7 @@ void MainWindow::connectControllers() {
   wireCatalogEditing();
   wireSearch();
   wireCatalogTabs();
+  wireBanner();
   wireCovers();
   wireIcon();
   wirePublishing();
@@ -544,6 +553,8 @@ void MainWindow::wirePublishing() {
               &QWidget::setWindowTitle);
       connect(settingsDialog_, &publish::BookSettingsDialog::noticeApplied, noticeLine_,
               &QLabel::setText);
+      connect(settingsDialog_, &publish::BookSettingsDialog::bannerApplied, banner_,
+              &Banner::showPicture);
       connect(settingsDialog_, &publish::BookSettingsDialog::helpRequested, this,
               [this](const QString& topic) {
                 if (auto* help = findChild<HelpLauncher*>(QStringLiteral("helpLauncher")))
@@ -729,6 +740,19 @@ void MainWindow::wireCatalogTabs() {
     layout();
   });
   layout();
+}
+
+void MainWindow::wireBanner() {
+  // The opened book's banner; it and the book's own setting open the start-up links.
+  auto openLinks = [this](const QStringList& links) {
+    for (const QString& link : links) session_.desktop().open(link);
+  };
+  connect(opener_, &BookOpener::lookChanged, this, [this, openLinks](const BookLook& look) {
+    banner_->showPicture(look.banner);
+    banner_->setLinks(look.startupLinks);
+    if (look.linksOnOpen) openLinks(look.startupLinks);
+  });
+  connect(banner_, &Banner::linksRequested, this, openLinks);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

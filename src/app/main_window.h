@@ -32,6 +32,7 @@ class SettingsButtonMenu;
 
 namespace mzws::app {
 
+class Banner;
 class BookOpener;
 class BookSaver;
 class ModifyUnlock;
@@ -86,6 +87,7 @@ class MainWindow : public QMainWindow {
   void wireHelp();
   void wireTextTools();
   void wireCatalogTabs();
+  void wireBanner();
 
   session::Session& session_;
   FloatingWindow& floating_;
@@ -107,6 +109,7 @@ class MainWindow : public QMainWindow {
   QToolBar* toolBar_ = nullptr;
   QLabel* pathLine_ = nullptr;
   QLabel* noticeLine_ = nullptr;
+  Banner* banner_ = nullptr;
   QAction* previous_ = nullptr;
   QAction* next_ = nullptr;
   QAction* back_ = nullptr;

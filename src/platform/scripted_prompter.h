@@ -16,6 +16,7 @@ class ScriptedPrompter : public Prompter {
     enum class Kind { Message, Question, OpenFile, OpenFiles, SaveFile } kind;
     QString caption;  // caption or dialog title
     QString text;     // message, question or filter
+    QString folder;   // where a file dialog starts (a folder or a file)
   };
 
   // The next answers, used in order by questions and file dialogs.

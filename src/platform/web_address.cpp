@@ -22,4 +22,17 @@ QUrl webTargetUrl(const QString& target) {
   return QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath());
 }
 
+QString outsideAddress(const QString& address) {
+  QString text = address.trimmed();
+  if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+    text.prepend(QLatin1String("http://"));
+  const QUrl url(text, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || text.contains(QLatin1Char(' '))) return {};
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+      scheme != QLatin1String("mailto"))
+    return {};
+  return url.toString();
+}
+
 }  // namespace mzws::platform

@@ -14,4 +14,9 @@ QString webAddressText(const QUrl& url);
 // Invalid when the target is empty.
 QUrl webTargetUrl(const QString& target);
 
+// An address from a book that may be handed to the desktop: web and mail addresses only
+// ("www." gains "http://"); empty for anything else, so a book cannot start programs or open
+// local files this way.
+QString outsideAddress(const QString& address);
+
 }  // namespace mzws::platform

@@ -20,6 +20,7 @@
 
 #include "platform/rich_text_edit.h"
 #include "publish/cover_screen.h"
+#include "publish/picked_files.h"
 #include "session/deferred_notice.h"
 #include "session/session.h"
 #include "store/book_settings.h"
@@ -470,7 +471,11 @@ void BookSettingsDialog::store() {
       s.setCoverDelays(store::BookSettings::delayFromText(Session::toBook(clickDelay_->text()), 1),
                        store::BookSettings::delayFromText(Session::toBook(closeDelay_->text()), 3));
 
-    if (newBanner_) s.setBanner(*newBanner_);
+    if (newBanner_) {
+      s.setBanner(*newBanner_);
+      emit bannerApplied(
+          QByteArray(newBanner_->data(), static_cast<qsizetype>(newBanner_->size())));
+    }
   } catch (const Error& e) {
     ++asking_;
     session_.prompter().message(
@@ -486,15 +491,18 @@ void BookSettingsDialog::store() {
 
 // ---- the buttons ----
 
-QString BookSettingsDialog::pickFile(const QString& title, const QString& filter) {
+QString BookSettingsDialog::pickFile(const QString& title, const QString& filter, int pickedLine) {
+  const PickedFiles picked(session_.work().file("mwsinipz"));
   ++asking_;
-  const QString path = session_.prompter().openFile(title, filter, QString());
+  const QString path = session_.prompter().openFile(title, filter, picked.line(pickedLine));
   --asking_;
+  if (!path.isEmpty()) picked.setLine(pickedLine, path);
   return path;
 }
 
 void BookSettingsDialog::chooseBanner() {
-  const QString path = pickFile(QStringLiteral("打开"), QStringLiteral("BMP图 (*.bmp)|*.bmp"));
+  const QString path =
+      pickFile(QStringLiteral("打开"), QStringLiteral("BMP图 (*.bmp)|*.bmp"), PickedFiles::kBanner);
   if (path.isEmpty()) return;
   std::optional<std::string> bytes = readFile(path);
   if (!bytes) return;
@@ -505,7 +513,8 @@ void BookSettingsDialog::chooseBanner() {
 void BookSettingsDialog::chooseWebBackground() {
   const QString path =
       pickFile(QStringLiteral("打开"),
-               QStringLiteral("JPEG图 (*.jpg)|*.jpg|BMP图 (*.bmp)|*.bmp|GIF图 (*.gif)|*.gif"));
+               QStringLiteral("JPEG图 (*.jpg)|*.jpg|BMP图 (*.bmp)|*.bmp|GIF图 (*.gif)|*.gif"),
+               PickedFiles::kWebBackground);
   if (path.isEmpty()) return;
   const QString suffix = QFileInfo(path).suffix().toLower();
   const int type = suffix == QLatin1String("bmp")   ? 1
@@ -525,7 +534,8 @@ void BookSettingsDialog::chooseWebBackground() {
 }
 
 void BookSettingsDialog::chooseCoverPicture() {
-  const QString path = pickFile(QStringLiteral("打开"), QStringLiteral("BMP图 (*.bmp)|*.bmp"));
+  const QString path = pickFile(QStringLiteral("打开"), QStringLiteral("BMP图 (*.bmp)|*.bmp"),
+                                PickedFiles::kCoverPicture);
   if (path.isEmpty()) return;
   std::optional<std::string> bytes = readFile(path);
   if (!bytes || bytes->compare(0, 2, "BM") != 0) return;
@@ -566,7 +576,7 @@ void BookSettingsDialog::showSkin(int skin) {
 
 void BookSettingsDialog::chooseMainFile() {
   const QString path = pickFile(QStringLiteral("选择升级的主文件"),
-                                QStringLiteral("墨舟格式升级主文件(*.exe)|*.EXE"));
+                                QStringLiteral("墨舟格式升级主文件(*.exe)|*.EXE"), -1);
   if (path.isEmpty()) return;
   try {
     std::optional<store::UpgradeTarget> target =

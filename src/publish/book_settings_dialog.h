@@ -49,6 +49,8 @@ class BookSettingsDialog : public QDialog {
   // The caption or notice typed on "确定", to be shown at once.
   void captionApplied(const QString& caption);
   void noticeApplied(const QString& notice);
+  // A banner picture chosen in the dialog (a bitmap file), to be shown at once.
+  void bannerApplied(const QByteArray& bmp);
   // "帮助" at a topic of the help book.
   void helpRequested(const QString& topic);
   // "封面预览" with content: the cover screen previews it.
@@ -72,7 +74,8 @@ class BookSettingsDialog : public QDialog {
   void showSkin(int skin);
   void chooseMainFile();
   void saveUpgradeFile();
-  QString pickFile(const QString& title, const QString& filter);
+  // An open dialog starting on the file last chosen for that line of "mwsinipz".
+  QString pickFile(const QString& title, const QString& filter, int pickedLine);
 
   session::Session& session_;
   QTabWidget* tabs_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include "platform/desktop.h"
 #include "platform/rich_text_edit.h"
+#include "platform/web_address.h"
 #include "store/book.h"
 #include "store/settings_block.h"
 #include "text/version.h"
@@ -28,20 +29,6 @@ QPointer<CoverScreen>& shown() {
 QImage pictureOf(const std::string& bytes) {
   return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
                           static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)), "BMP");
-}
-
-// Only web and mail addresses go to the desktop: the text comes from the book.
-QString safeAddress(const QString& address) {
-  QString text = address.trimmed();
-  if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
-    text.prepend(QLatin1String("http://"));
-  const QUrl url(text, QUrl::StrictMode);
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || text.contains(QLatin1Char(' '))) return {};
-  if (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-      scheme != QLatin1String("mailto"))
-    return {};
-  return url.toString();
 }
 
 }  // namespace
@@ -208,7 +195,7 @@ void CoverScreen::closeEvent(QCloseEvent* event) {
 
 void CoverScreen::openLink(const QString& address) {
   linkClicked_ = true;
-  const QString url = safeAddress(address);
+  const QString url = platform::outsideAddress(address);
   if (url.isEmpty()) return;
   if (desktop_) {
     desktop_->open(url);

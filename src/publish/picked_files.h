@@ -10,7 +10,9 @@ namespace mzws::publish {
 class PickedFiles {
  public:
   // Line numbers (from 0) of the choices kept.
-  static constexpr int kCoverPicture = 1;
+  static constexpr int kWebBackground = 1;
+  static constexpr int kBanner = 2;
+  static constexpr int kCoverPicture = 3;
   static constexpr int kIconFile = 6;
 
   explicit PickedFiles(std::filesystem::path file) : file_(std::move(file)) {}

@@ -121,6 +121,23 @@ TEST_F(LookTest, StoredWindowIsFittedToTheScreen) {
   EXPECT_EQ(look.geometry, QRect(0, 40, 1022, 500));
 }
 
+TEST(BookLookLinks, OnlyWebAndMailAddressesOfTheTwoPartsAreKept) {
+  struct Case {
+    QString text;
+    QStringList links;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"http://a.example/", {"http://a.example/"}},
+      {"www.a.example;;;https://b.example/x", {"http://www.a.example", "https://b.example/x"}},
+      {"file:///etc/passwd;;;mailto:me@a.example", {"mailto:me@a.example"}},
+      {"/usr/bin/xterm", {}},
+      {"http://a.example;;;http://b.example;;;http://c.example", {"http://a.example"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::BookLook::linksOf(c.text), c.links) << c.text.toStdString();
+}
+
 TEST_F(LookTest, OpenerAppliesTheLookOfTheOpenedBook) {
   app::BookOpener opener(*session);
   QList<BookLook> looks;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <array>
@@ -184,6 +188,43 @@ TEST_F(PublishingWindowTest, BrowseBooksBringTheirSideTabs) {
   open(browseBook("all.mws", {0, 0, 0, 0}));
   EXPECT_TRUE(tabs->isVisible());
   EXPECT_EQ(shownTabs(), captions);
+}
+
+TEST_F(PublishingWindowTest, TheBannerShowsAndOpensTheStartUpLinks) {
+  auto withBanner = [&](const std::string& name, bool linksOnOpen) {
+    store::WorkFolder work(dir / ("make-" + name));
+    store::Book b(work);
+    b.catalog.append(text::cp936("第一章"), store::CatalogEntry::fresh());
+    b.openMode = OpenMode::Browse;
+    QImage image(40, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    store::BookSettings s(b);
+    s.setBanner(bmp.toStdString());
+    s.setStartupLinks("file:///etc/passwd;;;http://a.example/");
+    s.setLinksOnOpen(linksOnOpen);
+    const fs::path path = dir / name;
+    store::BookWriter(b).Savefile(path, store::SaveMode::SaveAs);
+    return path;
+  };
+  window->show();
+  auto* banner = window->findChild<QLabel*>(QStringLiteral("banner"));
+  ASSERT_NE(banner, nullptr);
+  open(withBanner("quiet.mws", false));
+  EXPECT_TRUE(banner->isVisible());
+  EXPECT_EQ(banner->pixmap().size(), QSize(40, 12));
+  EXPECT_TRUE(desktop.opened.isEmpty());
+  QTest::mouseClick(banner, Qt::LeftButton);
+  EXPECT_EQ(desktop.opened, QStringList{"http://a.example/"});
+
+  desktop.opened.clear();
+  open(withBanner("links.mws", true));
+  EXPECT_EQ(desktop.opened, QStringList{"http://a.example/"});
+  open(book("plain.mws", OpenMode::Normal, {}));
+  EXPECT_FALSE(banner->isVisible());
 }
 
 TEST_F(PublishingWindowTest, BookSettingsOpenFromTheSettingsMenu) {

@@ -180,7 +180,9 @@ TEST(EditorOffsetTest, CountsCharactersNotHighBytes) {
     EXPECT_EQ(TitleSearch::editorOffset(text::cp936(c.text), text::cp936(c.keyword), &length),
               c.offset)
         << c.text;
-    if (c.offset >= 0) EXPECT_EQ(length, c.length) << c.text;
+    if (c.offset >= 0) {
+      EXPECT_EQ(length, c.length) << c.text;
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +12,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "publish/picked_files.h"
 #include "publish_fixture.h"
 #include "store/book_settings.h"
 #include "store/book_writer.h"
@@ -146,6 +149,47 @@ TEST_F(BookSettingsDialogTest, CancelChangesNothingAndAnEmptyUpgradePasswordKeep
   type("upgradePasswordEdit", QString());
   click("okButton");
   EXPECT_EQ(session->book().upgradePasswordText, "old");
+}
+
+TEST_F(BookSettingsDialogTest, BrowseButtonsStartOnTheLastChoiceAndTheBannerShowsAtOnce) {
+  open(threeChapters());
+  auto picture = [&](const std::string& name, const char* format) {
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString path = QString::fromStdString((dir / name).string());
+    EXPECT_TRUE(image.save(path, format));
+    return path;
+  };
+  const QString banner = picture("标头.bmp", "BMP");
+  const QString web = picture("web.jpg", "JPG");
+  const QString cover = picture("cover.bmp", "BMP");
+  using Kind = platform::ScriptedPrompter::Asked::Kind;
+  auto startedOn = [&] {
+    QStringList folders;
+    for (const auto& a : prompter.asked())
+      if (a.kind == Kind::OpenFile) folders << a.folder;
+    prompter.clear();
+    return folders;
+  };
+  const QStringList buttons = {"bannerButton", "webBackgroundButton", "coverImportButton"};
+  make();
+  for (const QString& path : {banner, web, cover}) prompter.answerFile(path);
+  for (const QString& button : buttons) click(button);
+  EXPECT_EQ(startedOn(), QStringList({"", "", ""}));
+  QByteArray shown;
+  QObject::connect(dialog.get(), &BookSettingsDialog::bannerApplied,
+                   [&](const QByteArray& bmp) { shown = bmp; });
+  click("okButton");
+  EXPECT_EQ(shown.size(), QFileInfo(banner).size());
+
+  // Cancelled dialogs keep the last choice too, each on its own line.
+  make();
+  for (const QString& button : buttons) click(button);
+  EXPECT_EQ(startedOn(), QStringList({banner, web, cover}));
+  const publish::PickedFiles picked(session->work().file("mwsinipz"));
+  EXPECT_EQ(picked.line(1), web);
+  EXPECT_EQ(picked.line(2), banner);
+  EXPECT_EQ(picked.line(3), cover);
 }
 
 TEST_F(BookSettingsDialogTest, CoverPreviewNeedsContent) {
