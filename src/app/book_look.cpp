@@ -97,6 +97,17 @@ BookLook BookLook::forBook(const store::Book& book, const QString& title, const 
     look.caption = title + QStringLiteral("-") + fromPath(book.bookPath);
   if (reading) look.caption = bareName(book);
   if (book.openMode == OpenMode::Browse && book.catalog.size() == 1) look.navigationHidden = true;
+  if (versionNewer(version, "4.8.5")) {
+    const std::size_t colours = versionNewer(version, "4.8.9") ? 6 : 5;
+    for (std::size_t i = 0; i < colours; ++i)
+      look.windowColours[i] = fromWindowsColour(s.i32(SettingsBlock::kColours + 4 * i));
+  }
+  if (versionNewer(version, "4.9.6")) {
+    look.catalogFontName = session::Session::fromBook(s.str(SettingsBlock::kTreeFont, 22));
+    const std::int32_t size = s.i32(SettingsBlock::kTreeFontSize);
+    if (size >= 1 && size <= 99) look.catalogFontSize = size;
+    look.catalogFontColour = fromWindowsColour(s.i32(SettingsBlock::kTreeFontColour));
+  }
   if (book.banner.present)
     look.banner =
         QByteArray(book.banner.bytes.data(), static_cast<qsizetype>(book.banner.bytes.size()));

@@ -31,6 +31,12 @@ struct BookLook {
   bool nextHidden = false;        // "下一页"
   bool navigationHidden = false;  // back, forward, previous, next and the path line
   publish::CommandHiding hiding;
+  // The window colours the book brings: main window, menu background, selected item background,
+  // menu text, selected item text, buttons; invalid ones keep the default.
+  std::array<QColor, 6> windowColours;
+  QString catalogFontName;  // empty: the default catalog font
+  int catalogFontSize = 0;  // 0: the default size
+  QColor catalogFontColour;
   QByteArray banner;         // the banner bitmap; empty: no banner
   QStringList startupLinks;  // the book's start-up links that may be opened (at most two)
   bool linksOnOpen = false;  // open them now, as the book opens

@@ -165,6 +165,7 @@ void MainWindow::connectControllers() {
   wireSearch();
   wireCatalogTabs();
   wireBanner();
+  wireColours();
   wireCovers();
   wireIcon();
   wirePublishing();
@@ -753,6 +754,49 @@ void MainWindow::wireBanner() {
     if (look.linksOnOpen) openLinks(look.startupLinks);
   });
   connect(banner_, &Banner::linksRequested, this, openLinks);
+}
+
+void MainWindow::wireColours() {
+  // The colours and catalog font a book brings; a book without them gets the defaults back.
+  const QPalette windowPalette = palette();
+  const QPalette toolPalette = toolBar_->palette();
+  const QFont treeFont = catalog_->tree()->font();
+  const QPalette treePalette = catalog_->tree()->palette();
+  connect(opener_, &BookOpener::lookChanged, this, [=, this](const BookLook& look) {
+    const std::array<QColor, 6>& c = look.windowColours;
+    QPalette p = windowPalette;
+    if (c[0].isValid()) p.setColor(QPalette::Window, c[0]);
+    setPalette(p);
+    QPalette tools = toolPalette;
+    if (c[5].isValid()) tools.setColor(QPalette::Button, c[5]);
+    toolBar_->setPalette(tools);
+    QString sheet;
+    auto rule = [&sheet](const QString& selector, const QColor& background, const QColor& text) {
+      if (!background.isValid() && !text.isValid()) return;
+      sheet += selector + QStringLiteral("{");
+      if (background.isValid()) sheet += QStringLiteral("background:%1;").arg(background.name());
+      if (text.isValid()) sheet += QStringLiteral("color:%1;").arg(text.name());
+      sheet += QStringLiteral("}");
+    };
+    rule(QStringLiteral("QMenuBar"), c[0], c[3]);
+    rule(QStringLiteral("QMenuBar::item"), c[0], c[3]);
+    rule(QStringLiteral("QMenuBar::item:selected,QMenu::item:selected"), c[2], c[4]);
+    rule(QStringLiteral("QMenu"), c[1], c[3]);
+    if (c[4].isValid())
+      sheet += QStringLiteral("QMenu::item:selected{border:1px solid %1;border-radius:3px;}")
+                   .arg(c[4].name());
+    menuBar()->setStyleSheet(sheet);
+
+    QFont font = treeFont;
+    if (!look.catalogFontName.isEmpty()) font.setFamily(look.catalogFontName);
+    if (look.catalogFontSize > 0) font.setPointSize(look.catalogFontSize);
+    catalog_->tree()->setFont(font);
+    QPalette tree = catalog_->tree()->palette();
+    tree.setColor(QPalette::Text, look.catalogFontColour.isValid()
+                                      ? look.catalogFontColour
+                                      : treePalette.color(QPalette::Text));
+    catalog_->tree()->setPalette(tree);
+  });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

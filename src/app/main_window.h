@@ -88,6 +88,7 @@ class MainWindow : public QMainWindow {
   void wireTextTools();
   void wireCatalogTabs();
   void wireBanner();
+  void wireColours();
 
   session::Session& session_;
   FloatingWindow& floating_;

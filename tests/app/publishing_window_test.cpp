@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <array>
 
 #include "app/book_opener.h"
@@ -225,6 +226,41 @@ TEST_F(PublishingWindowTest, TheBannerShowsAndOpensTheStartUpLinks) {
   EXPECT_EQ(desktop.opened, QStringList{"http://a.example/"});
   open(book("plain.mws", OpenMode::Normal, {}));
   EXPECT_FALSE(banner->isVisible());
+}
+
+TEST_F(PublishingWindowTest, ABookBringsItsWindowColoursAndCatalogFont) {
+  store::WorkFolder work(dir / "make");
+  store::Book b(work);
+  b.catalog.append(text::cp936("第一章"), store::CatalogEntry::fresh());
+  const std::array<std::int32_t, 6> colours = {0x00EDEEE8, 0x00E6E9E8, 0x00FF6496,
+                                               0x00000080, 0x0000FF00, 0x00FABCC2};
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    b.settings.setI32(store::SettingsBlock::kColours + 4 * i, colours[i]);
+  b.settings.setStr(store::SettingsBlock::kTreeFont, 22, text::cp936("文泉驿微米黑"));
+  b.settings.setI32(store::SettingsBlock::kTreeFontSize, 14);
+  b.settings.setI32(store::SettingsBlock::kTreeFontColour, 0x000000FF);
+  const fs::path path = dir / "colours.mws";
+  store::BookWriter(b).Savefile(path, store::SaveMode::SaveAs);
+  auto* tree = window->findChild<QTreeView*>(QStringLiteral("catalogTree"));
+  const QFont defaultFont = tree->font();
+  const QColor defaultWindow = window->palette().color(QPalette::Window);
+
+  open(path);
+  EXPECT_EQ(window->palette().color(QPalette::Window), QColor(232, 238, 237));
+  EXPECT_EQ(
+      window->findChild<QToolBar*>(QStringLiteral("toolBar"))->palette().color(QPalette::Button),
+      QColor(194, 188, 250));
+  const QString sheet = window->menuBar()->styleSheet();
+  for (const char* colour : {"#e8e9e6", "#9664ff", "#800000", "#00ff00"})
+    EXPECT_TRUE(sheet.contains(QLatin1String(colour))) << colour;
+  EXPECT_EQ(tree->font().family(), QStringLiteral("文泉驿微米黑"));
+  EXPECT_EQ(tree->font().pointSize(), 14);
+  EXPECT_EQ(tree->palette().color(QPalette::Text), QColor(255, 0, 0));
+
+  open(book("plain.mws", OpenMode::Normal, {}));
+  EXPECT_EQ(window->palette().color(QPalette::Window), defaultWindow);
+  EXPECT_TRUE(window->menuBar()->styleSheet().isEmpty());
+  EXPECT_EQ(tree->font(), defaultFont);
 }
 
 TEST_F(PublishingWindowTest, BookSettingsOpenFromTheSettingsMenu) {
