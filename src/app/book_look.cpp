@@ -4,6 +4,7 @@
 
 #include "platform/web_address.h"
 #include "session/session.h"
+#include "store/background_picture.h"
 #include "store/book.h"
 #include "text/version.h"
 
@@ -108,6 +109,8 @@ BookLook BookLook::forBook(const store::Book& book, const QString& title, const 
     if (size >= 1 && size <= 99) look.catalogFontSize = size;
     look.catalogFontColour = fromWindowsColour(s.i32(SettingsBlock::kTreeFontColour));
   }
+  if (book.openMode == OpenMode::Browse)
+    look.backgroundPicture = fromPath(store::backgroundPictureOf(book.backgroundLineFile));
   if (book.banner.present)
     look.banner =
         QByteArray(book.banner.bytes.data(), static_cast<qsizetype>(book.banner.bytes.size()));

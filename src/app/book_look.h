@@ -37,9 +37,10 @@ struct BookLook {
   QString catalogFontName;  // empty: the default catalog font
   int catalogFontSize = 0;  // 0: the default size
   QColor catalogFontColour;
-  QByteArray banner;         // the banner bitmap; empty: no banner
-  QStringList startupLinks;  // the book's start-up links that may be opened (at most two)
-  bool linksOnOpen = false;  // open them now, as the book opens
+  QString backgroundPicture;  // the main window's background picture file; empty: none
+  QByteArray banner;          // the banner bitmap; empty: no banner
+  QStringList startupLinks;   // the book's start-up links that may be opened (at most two)
+  bool linksOnOpen = false;   // open them now, as the book opens
   // The side tabs a browse-mode book hides (its four display options), taken over by the run.
   std::optional<std::array<bool, 4>>
       hiddenTabs;  // commands the open mode and the hidden-command flags hide

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
@@ -757,7 +758,8 @@ void MainWindow::wireBanner() {
 }
 
 void MainWindow::wireColours() {
-  // The colours and catalog font a book brings; a book without them gets the defaults back.
+  // The colours, background picture and catalog font a book brings; a book without them gets
+  // the defaults back.
   const QPalette windowPalette = palette();
   const QPalette toolPalette = toolBar_->palette();
   const QFont treeFont = catalog_->tree()->font();
@@ -766,6 +768,8 @@ void MainWindow::wireColours() {
     const std::array<QColor, 6>& c = look.windowColours;
     QPalette p = windowPalette;
     if (c[0].isValid()) p.setColor(QPalette::Window, c[0]);
+    const QPixmap background(look.backgroundPicture);
+    if (!background.isNull()) p.setBrush(QPalette::Window, QBrush(background));
     setPalette(p);
     QPalette tools = toolPalette;
     if (c[5].isValid()) tools.setColor(QPalette::Button, c[5]);

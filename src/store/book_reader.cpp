@@ -4,6 +4,7 @@
 #include "store/constants.h"
 #include "store/error.h"
 #include "store/file_io.h"
+#include "store/file_set.h"
 #include "store/packing.h"
 #include "store/passwords.h"
 #include "store/upgrade_files.h"
@@ -293,6 +294,17 @@ void BookReader::open1mwsfile(Book& book, const CheckedBook& checked) {
           damaged("background file set past the end of the file");
         book.backgroundFileSetOffset = at + 4;
         book.backgroundFileSetSize = fileSetSize - 4;
+      }
+      // The browse-mode window background comes with its line file into the run folder; it
+      // only decorates, so a damaged set leaves the book without it.
+      if (book.openMode == OpenMode::Browse && book.backgroundFileSetSize > 0) {
+        try {
+          book.backgroundLineFile =
+              getallfile(file, book.work().runFolder(), book.backgroundFileSetOffset,
+                         book.backgroundFileSetSize);
+        } catch (const Error&) {
+          book.backgroundLineFile.clear();
+        }
       }
     });
 
