@@ -35,6 +35,7 @@ const std::vector<std::string>& keys() {
       "cover",
       "cover-text",
       "cover-picture",
+      "banner",
       "cover-delays",
       "skin",
       "scroll",
@@ -223,6 +224,18 @@ void apply(store::Book& book, const std::map<std::string, std::string>& p, Conso
   }
   if (has("hide")) s.setHiddenCommands(hiddenValue(value("hide")));
   applyCover(s, book, p, text, console);
+  if (has("banner")) {
+    if (value("banner").empty()) {
+      s.clearBanner();
+    } else {
+      std::string bmp = fileValue("banner", value("banner"));
+      if (bmp.compare(0, 2, "BM") != 0)
+        throw Failure(kExitRefused, "banner: " + value("banner") + " is no BMP picture");
+      s.setBanner(std::move(bmp));
+      if (s.openMode() == store::OpenMode::Normal)
+        console.warn("a banner is kept only in the read-only and browse modes");
+    }
+  }
   if (has("skin")) s.setSkin(numberValue("skin", value("skin"), 0, 3));
   if (has("scroll-speed"))
     s.setScrollSpeed(numberValue("scroll-speed", value("scroll-speed"), 1, 200));
@@ -301,6 +314,8 @@ Command setCommand() {
           "  cover=none|picture|text            the cover shown when the book starts\n"
           "  cover-text=TEXT                    a text cover (blank: no cover)\n"
           "  cover-picture=FILE.bmp             a picture cover\n"
+          "  banner=FILE.bmp                    the picture at the top of the window\n"
+          "                                     (read-only, browse; empty value: none)\n"
           "  cover-delays=D1,D2                 seconds (0-9) before a click passes and before\n"
           "                                     the cover closes itself\n"
           "  skin=0|1|2|3                       the skin in the browse mode (0 none)\n"

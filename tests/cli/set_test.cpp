@@ -41,6 +41,7 @@ TEST_F(SetTest, EveryKeyIsStoredKeptByPublishingAndShownByInfo) {
                "hide=文件,打印,添加墨舟文件,读书笔记(BJ按纽),上一页",
                "cover-picture=" + file("c.bmp", bmp()).string(),
                "cover-delays=2,7",
+               "banner=" + file("b.bmp", bmp()).string(),
                "skin=3",
                "scroll=0",
                "scroll-speed=60",
@@ -58,6 +59,7 @@ TEST_F(SetTest, EveryKeyIsStoredKeptByPublishingAndShownByInfo) {
   EXPECT_EQ(s.coverBytes(), bmp());
   EXPECT_EQ(s.coverClickDelay(), 2);
   EXPECT_EQ(s.coverCloseDelay(), 7);
+  EXPECT_EQ(opened.book.banner.bytes, bmp());
   EXPECT_FALSE(s.doubleClickScrolling());
   EXPECT_TRUE(s.linksOnOpen());
   EXPECT_EQ(text::cp936ToUtf8(s.upgradePassword()), "升级");
@@ -86,6 +88,7 @@ TEST_F(SetTest, EveryKeyIsStoredKeptByPublishingAndShownByInfo) {
                                "\"coverStored\": true",
                                "\"coverClickDelay\": 2",
                                "\"coverCloseDelay\": 7",
+                               "\"banner\": true",
                                "\"skin\": 3",
                                "\"doubleClickScrolling\": false",
                                "\"scrollSpeed\": 60",
