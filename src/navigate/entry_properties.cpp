@@ -10,6 +10,7 @@
 
 #include "navigate/catalog_icons.h"
 #include "navigate/entry_properties_panel.h"
+#include "session/picked_files.h"
 #include "session/session.h"
 #include "store/entry_data.h"
 #include "store/entry_store.h"
@@ -108,12 +109,14 @@ void EntryProperties::setAsDefault() {
 }
 
 void EntryProperties::browseMusic() {
-  const QString last = QString::fromStdString(session_.options().lastMusicFile);
+  // The last choice is kept in "mwsinipz", so the dialog starts there in the next run too.
+  const session::PickedFiles picked(session_.work().file("mwsinipz"));
+  const QString last = picked.line(session::PickedFiles::kMusicFile);
   const QString start = !last.isEmpty() && QFileInfo::exists(last) ? last : QString();
   const QString chosen =
       session_.prompter().openFile(QStringLiteral("背景音乐"), musicFilter(), start);
   if (chosen.isEmpty()) return;
-  session_.options().lastMusicFile = chosen.toStdString();
+  picked.setLine(session::PickedFiles::kMusicFile, chosen);
   panel_->musicFileBox()->setText(chosen);
   panel_->musicBox()->setChecked(true);
 }

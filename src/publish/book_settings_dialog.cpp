@@ -20,7 +20,7 @@
 
 #include "platform/rich_text_edit.h"
 #include "publish/cover_screen.h"
-#include "publish/picked_files.h"
+#include "session/picked_files.h"
 #include "session/deferred_notice.h"
 #include "session/session.h"
 #include "store/book_settings.h"
@@ -502,7 +502,7 @@ QString BookSettingsDialog::pickFile(const QString& title, const QString& filter
 
 void BookSettingsDialog::chooseBanner() {
   const QString path =
-      pickFile(QStringLiteral("打开"), QStringLiteral("BMP图 (*.bmp)|*.bmp"), PickedFiles::kBanner);
+      pickFile(QStringLiteral("打开"), QStringLiteral("BMP图 (*.bmp)|*.bmp"), session::PickedFiles::kBanner);
   if (path.isEmpty()) return;
   std::optional<std::string> bytes = readFile(path);
   if (!bytes) return;
@@ -514,7 +514,7 @@ void BookSettingsDialog::chooseWebBackground() {
   const QString path =
       pickFile(QStringLiteral("打开"),
                QStringLiteral("JPEG图 (*.jpg)|*.jpg|BMP图 (*.bmp)|*.bmp|GIF图 (*.gif)|*.gif"),
-               PickedFiles::kWebBackground);
+               session::PickedFiles::kWebBackground);
   if (path.isEmpty()) return;
   const QString suffix = QFileInfo(path).suffix().toLower();
   const int type = suffix == QLatin1String("bmp")   ? 1
@@ -535,7 +535,7 @@ void BookSettingsDialog::chooseWebBackground() {
 
 void BookSettingsDialog::chooseCoverPicture() {
   const QString path = pickFile(QStringLiteral("打开"), QStringLiteral("BMP图 (*.bmp)|*.bmp"),
-                                PickedFiles::kCoverPicture);
+                                session::PickedFiles::kCoverPicture);
   if (path.isEmpty()) return;
   std::optional<std::string> bytes = readFile(path);
   if (!bytes || bytes->compare(0, 2, "BM") != 0) return;

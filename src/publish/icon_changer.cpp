@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "publish/icon_picture.h"
-#include "publish/picked_files.h"
+#include "session/picked_files.h"
 #include "session/session.h"
 #include "store/error.h"
 #include "store/file_io.h"
@@ -48,13 +48,13 @@ void IconChanger::setTarget(const QString& path) {
 }
 
 void IconChanger::importIcon() {
-  const PickedFiles picked(session_.work().file("mwsinipz"));
-  const QString last = picked.line(PickedFiles::kIconFile);
+  const session::PickedFiles picked(session_.work().file("mwsinipz"));
+  const QString last = picked.line(session::PickedFiles::kIconFile);
   const QString path = session_.prompter().openFile(
       QStringLiteral("打开"),
       QStringLiteral("All file (*.*)|*.*|图标文件 (*.ico)|*.ICO|EXE file (*.exe)|*.EXE"), last);
   if (path.isEmpty()) return;
-  picked.setLine(PickedFiles::kIconFile, path);
+  picked.setLine(session::PickedFiles::kIconFile, path);
   loadNewIcon(path);
 }
 

@@ -22,8 +22,6 @@ struct SoftwareOptions {
   int defaultIcon = 0;
   // "不显示目录", "不显示搜索", "不显示书签", "不显示索引": side tabs left out of the catalog pane.
   std::array<bool, 4> hiddenTabs{};
-  // The music file last chosen in the entry properties (UTF-8 path), empty when none.
-  std::string lastMusicFile;
 };
 
 }  // namespace mzws::session

@@ -198,10 +198,13 @@ TEST_F(EntryPropertiesTest, TheMusicTypeComesFromTheExtension) {
 TEST_F(EntryPropertiesTest, AFileThatIsNoMusicChangesNothing) {
   const int p = addEntry("歌");
   entry(p).setIcon(4);
-  prompter.answerFile(QString::fromStdString(musicFile("noise.wav", "RIFF").string()));
+  const QString noise = QString::fromStdString(musicFile("noise.wav", "RIFF").string());
+  prompter.answerFile(noise);
   properties.open();
   panel().iconButton(6)->click();
   properties.browseMusic();
+  properties.browseMusic();  // cancelled; it started on the last choice
+  EXPECT_EQ(prompter.asked().last().folder, noise);
   properties.accept();
   EXPECT_TRUE(panel().isVisible());
   EXPECT_EQ(prompter.messages().size(), 1);

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "publish/picked_files.h"
+#include "session/picked_files.h"
 #include "publish_fixture.h"
 #include "store/book_settings.h"
 #include "store/book_writer.h"
@@ -186,7 +186,7 @@ TEST_F(BookSettingsDialogTest, BrowseButtonsStartOnTheLastChoiceAndTheBannerShow
   make();
   for (const QString& button : buttons) click(button);
   EXPECT_EQ(startedOn(), QStringList({banner, web, cover}));
-  const publish::PickedFiles picked(session->work().file("mwsinipz"));
+  const session::PickedFiles picked(session->work().file("mwsinipz"));
   EXPECT_EQ(picked.line(1), web);
   EXPECT_EQ(picked.line(2), banner);
   EXPECT_EQ(picked.line(3), cover);

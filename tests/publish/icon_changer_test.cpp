@@ -10,7 +10,7 @@
 #include "platform/scripted_prompter.h"
 #include "publish/icon_dialog.h"
 #include "publish/icon_picture.h"
-#include "publish/picked_files.h"
+#include "session/picked_files.h"
 #include "session/session.h"
 #include "store/file_io.h"
 #include "store/icon_replacement.h"
@@ -207,7 +207,7 @@ TEST_F(IconChangerTest, ImportingRemembersTheLastIconChosen) {
   again.importIcon();  // cancelled
   ASSERT_EQ(prompter.asked().size(), 1);
   EXPECT_TRUE(again.newPicture().isNull());
-  EXPECT_EQ(publish::PickedFiles(session.work().file("mwsinipz")).line(6), first);
+  EXPECT_EQ(session::PickedFiles(session.work().file("mwsinipz")).line(6), first);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "publish/picked_files.h"
+#include "session/picked_files.h"
 
 #include <fstream>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "session/session.h"
 
-namespace mzws::publish {
+namespace mzws::session {
 namespace {
 
 constexpr int kMaxLines = 64;
@@ -29,14 +29,14 @@ std::vector<std::string> readLines(const std::filesystem::path& file) {
 QString PickedFiles::line(int number) const {
   const std::vector<std::string> lines = readLines(file_);
   if (number < 0 || number >= static_cast<int>(lines.size())) return {};
-  return session::Session::fromBook(lines[static_cast<std::size_t>(number)]);
+  return Session::fromBook(lines[static_cast<std::size_t>(number)]);
 }
 
 void PickedFiles::setLine(int number, const QString& text) const {
   if (number < 0 || number >= kMaxLines || file_.empty()) return;
   std::vector<std::string> lines = readLines(file_);
   if (static_cast<int>(lines.size()) <= number) lines.resize(static_cast<std::size_t>(number) + 1);
-  std::string line = session::Session::toBook(text);
+  std::string line = Session::toBook(text);
   std::erase(line, '\n');
   std::erase(line, '\r');
   lines[static_cast<std::size_t>(number)] = std::move(line);
@@ -44,4 +44,4 @@ void PickedFiles::setLine(int number, const QString& text) const {
   for (const std::string& l : lines) out << l << "\r\n";
 }
 
-}  // namespace mzws::publish
+}  // namespace mzws::session

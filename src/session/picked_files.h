@@ -3,7 +3,7 @@
 #include <QString>
 #include <filesystem>
 
-namespace mzws::publish {
+namespace mzws::session {
 
 // "mwsinipz" in the work folder: the last file chosen in several browse dialogs, one code
 // page 936 line each, so that a dialog opens on it the next time.
@@ -14,6 +14,7 @@ class PickedFiles {
   static constexpr int kBanner = 2;
   static constexpr int kCoverPicture = 3;
   static constexpr int kIconFile = 6;
+  static constexpr int kMusicFile = 7;
 
   explicit PickedFiles(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -26,4 +27,4 @@ class PickedFiles {
   std::filesystem::path file_;
 };
 
-}  // namespace mzws::publish
+}  // namespace mzws::session
