@@ -121,6 +121,12 @@ BookLook BookLook::forBook(const store::Book& book, const QString& title, const 
     for (std::size_t i = 0; i < tabs.size(); ++i)
       tabs[i] = s.u8(SettingsBlock::kDisplayOptions + static_cast<int>(i)) == 1;
     look.hiddenTabs = tabs;
+    const int skin = h.skin();
+    if (skin >= 1 && skin <= 3) look.skin = skin;
+    // The book's title goes on the top bar, unless the book gives the window a caption of its
+    // own: then the bar shows that caption.
+    if (versionNewer(version, "3.2") && h.u8(HeaderRecord::kCaptionSet) != 1)
+      look.skinTitle = title;
   }
 
   if (h.u8(HeaderRecord::kCaptionSet) == 1 && versionNewer(version, "3.2")) {

@@ -41,6 +41,8 @@ struct BookLook {
   QByteArray banner;          // the banner bitmap; empty: no banner
   QStringList startupLinks;   // the book's start-up links that may be opened (at most two)
   bool linksOnOpen = false;   // open them now, as the book opens
+  int skin = 0;       // the window skin of a browse-mode book, 1 to 3; 0: the desktop's frame
+  QString skinTitle;  // the title on the skin's top bar; empty: the window's caption
   // The side tabs a browse-mode book hides (its four display options), taken over by the run.
   std::optional<std::array<bool, 4>>
       hiddenTabs;  // commands the open mode and the hidden-command flags hide

@@ -28,6 +28,7 @@
 #include "app/password_changer.h"
 #include "app/password_panel.h"
 #include "app/program_icon.h"
+#include "app/skin_frame.h"
 #include "app/start_up.h"
 #include "content/content_area.h"
 #include "content/content_engine.h"
@@ -170,6 +171,7 @@ void MainWindow::connectControllers() {
   wireCovers();
   wireIcon();
   wirePublishing();
+  wireSkins();
   wireTextTools();
   wireHelp();
 }
@@ -599,8 +601,6 @@ void MainWindow::wirePublishing() {
   QAction* settingsAction = toolBar_->addWidget(settingsButton);
   connect(settingsMenu_, &publish::SettingsButtonMenu::fontRequested, richText_,
           &content::RichTextContent::fontButton);
-  // "皮肤设置(&P)" is offered to readers of a locked book: it must not open the book's own
-  // settings, so it waits for the window skins.
 
   // What an opened book hides; what the last book hid comes back first.
   auto hiddenByBook = std::make_shared<QList<QPointer<QAction>>>();
@@ -801,6 +801,19 @@ void MainWindow::wireColours() {
                                       : treePalette.color(QPalette::Text));
     catalog_->tree()->setPalette(tree);
   });
+}
+
+void MainWindow::wireSkins() {
+  // A browse-mode book wears its skin; its readers may change it for the run.
+  auto* frame = new SkinFrame(*this);
+  connect(opener_, &BookOpener::lookChanged, frame, [frame](const BookLook& look) {
+    if (look.skin > 0)
+      frame->getimage(look.skin, look.skinTitle);
+    else
+      frame->remove();
+  });
+  connect(settingsMenu_, &publish::SettingsButtonMenu::skinChosen, frame,
+          [this, frame](int skin) { frame->getimage(skin, opener_->look().skinTitle); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

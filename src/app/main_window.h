@@ -88,6 +88,7 @@ class MainWindow : public QMainWindow {
   void wireTextTools();
   void wireCatalogTabs();
   void wireBanner();
+  void wireSkins();
   void wireColours();
 
   session::Session& session_;

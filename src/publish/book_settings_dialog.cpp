@@ -20,6 +20,7 @@
 
 #include "platform/rich_text_edit.h"
 #include "publish/cover_screen.h"
+#include "publish/skin_pictures.h"
 #include "session/picked_files.h"
 #include "session/deferred_notice.h"
 #include "session/session.h"
@@ -566,11 +567,7 @@ void BookSettingsDialog::showSkin(int skin) {
     skinPreview_->hide();
     return;
   }
-  static const std::array<QColor, 3> tones = {QColor(90, 140, 200), QColor(200, 120, 60),
-                                              QColor(80, 160, 90)};
-  QPixmap swatch(skinPreview_->size());
-  swatch.fill(tones[static_cast<std::size_t>(skin - 1)]);
-  skinPreview_->setPixmap(swatch);
+  skinPreview_->setPixmap(SkinPictures::preview(skin, skinPreview_->size()));
   skinPreview_->show();
 }
 

@@ -5,6 +5,7 @@
 
 #include "content/content_area.h"
 #include "platform/web_view.h"
+#include "publish/skin_pictures.h"
 #include "session/session.h"
 #include "store/book_settings.h"
 
@@ -35,8 +36,11 @@ SettingsButtonMenu::SettingsButtonMenu(session::Session& session, content::Conte
   speedMenu_->addAction(QStringLiteral("变慢"), this, &SettingsButtonMenu::slower);
   font_ = menu_->addAction(QStringLiteral("文本字体设置(&T)"), this,
                            &SettingsButtonMenu::fontRequested);
-  skin_ =
-      menu_->addAction(QStringLiteral("皮肤设置(&P)"), this, &SettingsButtonMenu::skinRequested);
+  QMenu* skins = menu_->addMenu(QStringLiteral("皮肤设置(&P)"));
+  skins->setObjectName(QStringLiteral("skinMenu"));
+  for (int skin = 1; skin <= SkinPictures::kSkins; ++skin)
+    skins->addAction(SkinPictures::skin(skin).command, this, [this, skin] { chooseSkin(skin); });
+  skin_ = skins->menuAction();
   connect(menu_, &QMenu::aboutToShow, this, &SettingsButtonMenu::refresh);
   refresh();
 }
@@ -51,6 +55,12 @@ void SettingsButtonMenu::refresh() {
   skin_->setVisible(book.locked() && book.openMode == store::OpenMode::Browse);
   const int level = area_.webView().textSize();
   for (int i = 0; i < 5; ++i) sizes_[static_cast<std::size_t>(i)]->setChecked(i == level);
+}
+
+void SettingsButtonMenu::chooseSkin(int skin) {
+  // Only the readers of a locked browse-mode book change its skin, and only for this run.
+  const store::Book& book = session_.book();
+  if (book.locked() && book.openMode == store::OpenMode::Browse) emit skinChosen(skin);
 }
 
 void SettingsButtonMenu::setSpeed(int speed) {

@@ -32,11 +32,15 @@ class SettingsButtonMenu : public QObject {
   // "更快" and "变慢": the reading speed of this run, then a web page is shown again.
   void faster();
   void slower();
+  // A skin command: passed on only while the open book is locked and in the browse mode.
+  void chooseSkin(int skin);
 
  signals:
-  // "文本字体设置(&T)" and "皮肤设置(&P)".
+  // "文本字体设置(&T)".
   void fontRequested();
-  void skinRequested();
+  // "木质皮肤", "苹果皮肤" or "金属皮肤" of "皮肤设置(&P)": skin 1 to 3, for a locked browse-mode
+  // book.
+  void skinChosen(int skin);
 
  private:
   void setSpeed(int speed);
