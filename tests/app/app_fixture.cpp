@@ -61,6 +61,7 @@ void fill(store::Book& book, const BookSpec& spec) {
   book.settings.setStr(SettingsBlock::kCaption, 128, text::cp936(spec.caption));
   book.header.setI32(store::HeaderRecord::kEditorColour, spec.editorColour);
   book.header.setI32(store::HeaderRecord::kTreeColour, spec.catalogColour);
+  book.header.setU8(store::HeaderRecord::kSkin, static_cast<std::uint8_t>(spec.skin));
   for (int i = 0; i < 4; ++i)
     book.settings.setI32(SettingsBlock::kWindow + 4 * static_cast<std::size_t>(i),
                          spec.window[static_cast<std::size_t>(i)]);

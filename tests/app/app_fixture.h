@@ -48,6 +48,7 @@ struct BookSpec {
   std::string caption;      // S0, UTF-8
   std::int32_t editorColour = 0, catalogColour = 0;
   std::array<std::int32_t, 4> window{};  // left, top, width, height
+  int skin = 0;                          // the window skin, 0 to 3
 };
 
 // A fresh program folder ($MZWS_HOME), a scripted user and a session over it, and helpers that

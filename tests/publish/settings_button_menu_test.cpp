@@ -46,6 +46,32 @@ TEST_F(SettingsButtonMenuTest, ShowsWhatTheBookAllows) {
   }
 }
 
+TEST_F(SettingsButtonMenuTest, SkinCommandsActOnlyForALockedBrowseModeBook) {
+  QMenu* skins = item(menu.menu(), QStringLiteral("皮肤设置(&P)"))->menu();
+  ASSERT_NE(skins, nullptr);
+  QList<int> chosen;
+  QObject::connect(&menu, &SettingsButtonMenu::skinChosen, [&](int skin) { chosen << skin; });
+  struct Case {
+    store::OpenMode mode;
+    const char* modifyPassword;
+    QList<int> chosen;
+  };
+  for (const Case& c :
+       {Case{store::OpenMode::Normal, "", {}},
+        Case{store::OpenMode::Normal, "pw", {}},  // locked, but not browsing
+        Case{store::OpenMode::ReadOnly, "", {}}, Case{store::OpenMode::Browse, "", {1, 2, 3}}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    open(threeChapters("book.mws", [&](store::Book& b) {
+      b.openMode = c.mode;
+      b.modifyPassword = c.modifyPassword;
+    }));
+    chosen.clear();
+    for (const char* command : {"木质皮肤", "苹果皮肤", "金属皮肤"})
+      item(*skins, QString::fromUtf8(command))->trigger();
+    EXPECT_EQ(chosen, c.chosen);
+  }
+}
+
 TEST_F(SettingsButtonMenuTest, FasterAndSlowerChangeTheSpeedForThisRunOnly) {
   open(threeChapters());
   const int state = session->book().state;
