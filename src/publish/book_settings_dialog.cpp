@@ -21,8 +21,8 @@
 #include "platform/rich_text_edit.h"
 #include "publish/cover_screen.h"
 #include "publish/skin_pictures.h"
-#include "session/picked_files.h"
 #include "session/deferred_notice.h"
+#include "session/picked_files.h"
 #include "session/session.h"
 #include "store/book_settings.h"
 #include "store/error.h"
@@ -493,7 +493,7 @@ void BookSettingsDialog::store() {
 // ---- the buttons ----
 
 QString BookSettingsDialog::pickFile(const QString& title, const QString& filter, int pickedLine) {
-  const PickedFiles picked(session_.work().file("mwsinipz"));
+  const session::PickedFiles picked(session_.work().file("mwsinipz"));
   ++asking_;
   const QString path = session_.prompter().openFile(title, filter, picked.line(pickedLine));
   --asking_;
@@ -502,8 +502,8 @@ QString BookSettingsDialog::pickFile(const QString& title, const QString& filter
 }
 
 void BookSettingsDialog::chooseBanner() {
-  const QString path =
-      pickFile(QStringLiteral("打开"), QStringLiteral("BMP图 (*.bmp)|*.bmp"), session::PickedFiles::kBanner);
+  const QString path = pickFile(QStringLiteral("打开"), QStringLiteral("BMP图 (*.bmp)|*.bmp"),
+                                session::PickedFiles::kBanner);
   if (path.isEmpty()) return;
   std::optional<std::string> bytes = readFile(path);
   if (!bytes) return;
