@@ -140,7 +140,7 @@ double rowTexture(Style style, int y) {
     case Style::Wood:
       return 0.09 * std::sin(y * 1.9) + 0.05 * std::sin(y * 0.61 + 0.7) + 0.03 * hashed(y);
     case Style::Steel:
-      return 0.05 * hashed(y);
+      return 0.08 * hashed(y);
     case Style::Silver:
       break;
   }
@@ -285,19 +285,20 @@ QImage barPicture(Style style, const Skin& skin, Piece piece) {
     const QColor line = style == Style::Wood     ? QColor(0x4a, 0x2c, 0x0e)
                         : style == Style::Silver ? QColor(0x55, 0x5b, 0x62)
                                                  : QColor(0x16, 0x19, 0x1c);
-    const double s = std::min(w - 10, h - 6);
+    const double s = std::min(w - 14, h - 9);
     drawEmblem(p, QPointF(w / 2.0 + 1, h / 2.0 - 1), s, fill, line);
   }
   if (rightEnd && style == Style::Steel) {
-    // Vent slots left of the buttons.
-    for (int i = 0; i < 4; ++i) {
-      const QRectF slot(10 + i * 7, 7, 3, h - 14);
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(0x14, 0x16, 0x19));
-      p.drawRoundedRect(slot, 1.2, 1.2);
-      p.setPen(QPen(QColor(255, 255, 255, 60), 1.0));
-      p.drawLine(QPointF(slot.left() + 0.5, slot.bottom() + 0.5),
-                 QPointF(slot.right() - 0.5, slot.bottom() + 0.5));
+    // Rivets left of the buttons.
+    for (int i = 0; i < 3; ++i) {
+      const QPointF c(12 + i * 10, h / 2.0);
+      QRadialGradient head(c - QPointF(0.8, 0.8), 3.2);
+      head.setColorAt(0, QColor(0xe8, 0xec, 0xef));
+      head.setColorAt(0.6, QColor(0x8a, 0x91, 0x98));
+      head.setColorAt(1, QColor(0x3a, 0x3e, 0x43));
+      p.setPen(QPen(QColor(0x14, 0x16, 0x19), 0.8));
+      p.setBrush(head);
+      p.drawEllipse(c, 2.6, 2.6);
     }
   }
   return image;
