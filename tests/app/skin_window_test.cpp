@@ -58,7 +58,7 @@ TEST_F(SkinLookTest, OnlyABrowseModeBookBringsItsSkin) {
     const QString title = BookLook::titleFor(session->book(), BookLook::productTitle());
     const BookLook look = BookLook::forBook(session->book(), title, {1280, 1024});
     EXPECT_EQ(look.skin, c.skin);
-    if (c.skin) EXPECT_EQ(look.skinTitle, c.skinTitle);
+    EXPECT_EQ(look.skinTitle, c.skinTitle);
   }
 }
 
