@@ -5,6 +5,7 @@
 # build/), MZWS_SHOT_WAIT the seconds to let the entry render after the window shows (3).
 # MZWS_SHOT_SCRIPT names a script run before the picture is taken, with DISPLAY set and the
 # shown window's id in MZWS_SHOT_WINDOW (to drive the program with xdotool and take more shots).
+# MZWS_SHOT_PROGRAM runs another program (an executable book); BOOK "-" then passes no book.
 set -euo pipefail
 
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
@@ -20,10 +21,10 @@ if [ $# -eq 3 ]; then
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MZWS_BUILD_DIR:-$root/build}
-program=$build/src/app/mzws
+program=${MZWS_SHOT_PROGRAM:-$build/src/app/mzws}
 wait_after=${MZWS_SHOT_WAIT:-3}
 [ -x "$program" ] || { echo "no program at $program (build first)" >&2; exit 1; }
-[ -f "$book" ] || { echo "no book at $book" >&2; exit 1; }
+[ "$book" = "-" ] || [ -f "$book" ] || { echo "no book at $book" >&2; exit 1; }
 for tool in Xvfb xwininfo import; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
@@ -56,11 +57,14 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$display"
 
-args=("$book")
+args=()
+[ "$book" != "-" ] && args+=("$book")
 [ -n "$title" ] && args+=("$title")
 MZWS_HOME=$home QT_QPA_PLATFORM=xcb "$program" "${args[@]}" >"$home/mzws.log" 2>&1 &
 app_pid=$!
 
+# Qt names the window class after the program file.
+class=$(basename "$program")
 # The first mapped window larger than the floating window: the main window or the prompt.
 shown=""
 for _ in $(seq 300); do
@@ -69,7 +73,7 @@ for _ in $(seq 300); do
     cat "$home/mzws.log" >&2
     exit 1
   fi
-  for id in $(xwininfo -root -children 2>/dev/null | awk '/"mzws"/ {print $1}'); do
+  for id in $(xwininfo -root -children 2>/dev/null | awk -v c="\"$class\"" 'index($0, c) {print $1}'); do
     info=$(xwininfo -id "$id" 2>/dev/null) || continue
     width=$(awk '/Width:/ {print $2}' <<<"$info")
     if grep -q "IsViewable" <<<"$info" && [ "${width:-0}" -ge 150 ]; then
