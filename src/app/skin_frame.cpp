@@ -91,6 +91,17 @@ void SkinFrame::build() {
   title_->setFont(font);
   for (int piece : {SkinPictures::TopLeft, SkinPictures::TopBar, SkinPictures::CaptionStrip})
     pieces_[static_cast<std::size_t>(piece)]->installEventFilter(this);
+  // The borders and bottom corners resize the window, as a desktop frame's would.
+  const std::pair<int, Qt::CursorShape> edges[] = {
+      {SkinPictures::LeftBorder, Qt::SizeHorCursor},
+      {SkinPictures::RightBorder, Qt::SizeHorCursor},
+      {SkinPictures::BottomBar, Qt::SizeVerCursor},
+      {SkinPictures::BottomLeft, Qt::SizeBDiagCursor},
+      {SkinPictures::BottomRight, Qt::SizeFDiagCursor}};
+  for (const auto& [piece, cursor] : edges) {
+    pieces_[static_cast<std::size_t>(piece)]->setCursor(cursor);
+    pieces_[static_cast<std::size_t>(piece)]->installEventFilter(this);
+  }
   title_->installEventFilter(this);
 }
 
@@ -139,6 +150,7 @@ void SkinFrame::remove() {
   if (skin_ == 0) return;
   skin_ = 0;
   pressed_ = dragging_ = false;
+  resizing_ = {};
   for (QWidget* piece : pieces_) piece->hide();
   window_.setContentsMargins(normalMargins_);
   window_.clearMask();
@@ -203,6 +215,28 @@ void SkinFrame::dragTo(const QPoint& global) {
   window_.move(global - dragOffset_);
 }
 
+Qt::Edges SkinFrame::edgesOf(const QObject* piece) const {
+  auto is = [&](int p) { return piece == pieces_[static_cast<std::size_t>(p)]; };
+  if (is(SkinPictures::LeftBorder)) return Qt::LeftEdge;
+  if (is(SkinPictures::RightBorder)) return Qt::RightEdge;
+  if (is(SkinPictures::BottomBar)) return Qt::BottomEdge;
+  if (is(SkinPictures::BottomLeft)) return Qt::BottomEdge | Qt::LeftEdge;
+  if (is(SkinPictures::BottomRight)) return Qt::BottomEdge | Qt::RightEdge;
+  return {};
+}
+
+void SkinFrame::resizeTo(const QPoint& global) {
+  // Never smaller than the frame's own pieces and what the window's contents need.
+  const QSize least = window_.minimumSizeHint().expandedTo(QSize(200, 120));
+  const QPoint moved = global - pressedAt_;
+  QRect r = resizedFrom_;
+  if (resizing_ & Qt::LeftEdge)
+    r.setLeft(std::min(r.left() + moved.x(), r.right() + 1 - least.width()));
+  if (resizing_ & Qt::RightEdge) r.setWidth(std::max(r.width() + moved.x(), least.width()));
+  if (resizing_ & Qt::BottomEdge) r.setHeight(std::max(r.height() + moved.y(), least.height()));
+  window_.setGeometry(r);
+}
+
 bool SkinFrame::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &window_) {
     switch (event->type()) {
@@ -223,6 +257,15 @@ bool SkinFrame::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() != Qt::LeftButton) return false;
+      if (const Qt::Edges edges = edgesOf(watched)) {
+        if (window_.isMaximized() || window_.isFullScreen()) return true;
+        if (QWindow* handle = window_.windowHandle(); handle && handle->startSystemResize(edges))
+          return true;
+        resizing_ = edges;
+        pressedAt_ = mouse->globalPosition().toPoint();
+        resizedFrom_ = window_.geometry();
+        return true;
+      }
       pressed_ = true;
       dragging_ = false;
       pressedAt_ = mouse->globalPosition().toPoint();
@@ -231,12 +274,17 @@ bool SkinFrame::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
+      if (resizing_ && (mouse->buttons() & Qt::LeftButton)) {
+        resizeTo(mouse->globalPosition().toPoint());
+        return true;
+      }
       if (!pressed_ || !(mouse->buttons() & Qt::LeftButton)) return false;
       dragTo(mouse->globalPosition().toPoint());
       return true;
     }
     case QEvent::MouseButtonRelease:
       pressed_ = dragging_ = false;
+      resizing_ = {};
       return false;
     case QEvent::MouseButtonDblClick: {
       auto* mouse = static_cast<QMouseEvent*>(event);

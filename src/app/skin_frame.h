@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <array>
 
@@ -50,6 +51,9 @@ class SkinFrame : public QObject {
   void showTitle();
   void toggleMaximised();
   void dragTo(const QPoint& global);
+  // The window edges a frame piece resizes; none for the other pieces.
+  Qt::Edges edgesOf(const QObject* piece) const;
+  void resizeTo(const QPoint& global);
 
   QMainWindow& window_;
   std::array<QWidget*, publish::SkinPictures::kPieces> pieces_{};
@@ -61,6 +65,8 @@ class SkinFrame : public QObject {
   bool dragging_ = false;  // the window follows the pointer by hand
   QPoint pressedAt_;       // where the pointer went down, on the screen
   QPoint dragOffset_;      // the pointer's place in the window
+  Qt::Edges resizing_;     // the edges the window is being resized at by hand
+  QRect resizedFrom_;      // the window's geometry when that began
 };
 
 }  // namespace mzws::app

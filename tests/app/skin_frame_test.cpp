@@ -140,6 +140,43 @@ TEST_F(SkinFrameTest, CaptionButtonsAndTheBarActOnTheWindow) {
   EXPECT_FALSE(window.isVisible());
 }
 
+TEST_F(SkinFrameTest, BordersAndBottomCornersResizeTheWindow) {
+  frame->getimage(1);
+  ASSERT_TRUE(resizedTo(QSize(640, 480)));
+  struct Case {
+    const char* piece;
+    QPoint by;
+    QRect grows;  // left, top, width and height change
+  };
+  const Case cases[] = {
+      {"skinRightBorder", {30, 99}, {0, 0, 30, 0}},
+      {"skinBottomBar", {99, 20}, {0, 0, 0, 20}},
+      {"skinBottomRight", {-40, -30}, {0, 0, -40, -30}},
+      {"skinLeftBorder", {-25, 99}, {-25, 0, 25, 0}},
+      {"skinBottomLeft", {10, 15}, {10, 0, -10, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.piece);
+    const QRect before = window.geometry();
+    QWidget* edge = piece(c.piece);
+    QTest::mousePress(edge, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(edge, QPoint(2, 2) + c.by);
+    QTest::mouseRelease(edge, Qt::LeftButton, {}, QPoint(2, 2) + c.by);
+    const QRect& g = c.grows;
+    EXPECT_TRUE(waitUntil([&] {
+      return window.geometry() == QRect(before.x() + g.x(), before.y(), before.width() + g.width(),
+                                        before.height() + g.height());
+    }));
+  }
+  // It never shrinks below what the frame needs.
+  QWidget* corner = piece("skinBottomRight");
+  QTest::mousePress(corner, Qt::LeftButton, {}, QPoint(2, 2));
+  QTest::mouseMove(corner, QPoint(-2000, -2000));
+  QTest::mouseRelease(corner, Qt::LeftButton, {}, QPoint(-2000, -2000));
+  EXPECT_GE(window.width(), 200);
+  EXPECT_GE(window.height(), 120);
+}
+
 TEST_F(SkinFrameTest, RemoveGivesTheNormalFrameBack) {
   window.setContentsMargins(1, 2, 3, 4);
   frame->getimage(3, QStringLiteral("书名"));
