@@ -12,8 +12,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "session/picked_files.h"
 #include "publish_fixture.h"
+#include "session/picked_files.h"
 #include "store/book_settings.h"
 #include "store/book_writer.h"
 #include "store/executable_builder.h"
