@@ -506,7 +506,8 @@ void BookSettingsDialog::chooseBanner() {
                                 session::PickedFiles::kBanner);
   if (path.isEmpty()) return;
   std::optional<std::string> bytes = readFile(path);
-  if (!bytes) return;
+  // Only a bitmap can be shown as the banner; anything else would travel in the book unseen.
+  if (!bytes || bytes->compare(0, 2, "BM") != 0) return;
   newBanner_ = std::move(*bytes);
   showPicture(bannerPreview_, *newBanner_);
 }

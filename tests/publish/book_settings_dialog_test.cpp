@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -190,6 +191,19 @@ TEST_F(BookSettingsDialogTest, BrowseButtonsStartOnTheLastChoiceAndTheBannerShow
   EXPECT_EQ(picked.line(1), web);
   EXPECT_EQ(picked.line(2), banner);
   EXPECT_EQ(picked.line(3), cover);
+
+  // A file that is no bitmap is not taken, whatever its name says.
+  const QString fake = QString::fromStdString((dir / "fake.bmp").string());
+  QFile(fake).open(QIODevice::WriteOnly);
+  make();
+  shown.clear();
+  QObject::connect(dialog.get(), &BookSettingsDialog::bannerApplied,
+                   [&](const QByteArray& bmp) { shown = bmp; });
+  prompter.answerFile(fake);
+  click("bannerButton");
+  click("okButton");
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_EQ(session->book().banner.bytes.size(), QFileInfo(banner).size());
 }
 
 TEST_F(BookSettingsDialogTest, CoverPreviewNeedsContent) {
