@@ -73,10 +73,13 @@ void ExecutableCommand::makeExecutable() {
     prompter.message(QStringLiteral("没有数据可保存!"));
     return;
   }
+  // The dialog starts beside the book, where an author looks for what is made of it.
+  const fs::path& book = session_.book().bookPath;
+  const QString folder = book.empty() ? QString() : fromPath(book.parent_path());
   for (;;) {
     const QString chosen =
         prompter.saveFile(QStringLiteral("保存成可执行文件"),
-                          QStringLiteral("可执行文件(*.exe)|*.exe"), QString(), QString(), true);
+                          QStringLiteral("可执行文件(*.exe)|*.exe"), folder, QString(), true);
     if (chosen.isEmpty()) return;
     if (isProgram(chosen)) {
       if (prompter.question(QStringLiteral("不能生成应用程序本身，是否保存成该文件副本(.mws)?"),

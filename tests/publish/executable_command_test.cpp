@@ -56,6 +56,7 @@ TEST_F(ExecutableCommandTest, BuildsFromTheProgramAndTheResultOpensTheBook) {
   ASSERT_EQ(dialogs(), 1);
   EXPECT_EQ(prompter.asked()[0].caption, QStringLiteral("保存成可执行文件"));
   EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("可执行文件(*.exe)|*.exe"));
+  EXPECT_EQ(prompter.asked()[0].folder, qpath(out.parent_path()));
 
   store::InFile exe(out);
   const auto slot = store::readBookSlot(exe);
