@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
@@ -28,8 +27,10 @@
 #include "app/password_changer.h"
 #include "app/password_panel.h"
 #include "app/program_icon.h"
+#include "app/side_tabs.h"
 #include "app/skin_frame.h"
 #include "app/start_up.h"
+#include "app/window_colours.h"
 #include "content/content_area.h"
 #include "content/content_engine.h"
 #include "content/rich_text_content.h"
@@ -715,33 +716,13 @@ void MainWindow::wireSearch() {
 void MainWindow::wireCatalogTabs() {
   // The side tabs the software settings leave out; a browse-mode book brings its own choice,
   // which the run keeps.
-  auto layout = [this] {
-    const std::array<QString, 4> captions = {QStringLiteral("目录"), QStringLiteral("搜索"),
-                                             QStringLiteral("书签"), QStringLiteral("索引")};
-    const std::array<bool, 4>& hidden = session_.options().hiddenTabs;
-    int shown = 0;
-    for (int i = 0; i < tabs_->count(); ++i) {
-      const auto at = std::find(captions.begin(), captions.end(), tabs_->tabText(i));
-      const bool hide =
-          at != captions.end() && hidden[static_cast<std::size_t>(at - captions.begin())];
-      tabs_->setTabVisible(i, !hide);
-      if (!hide) ++shown;
-    }
-    paneHidden_ = shown == 0;
-    tabs_->setVisible(!paneHidden_);
-    if (!paneHidden_ && !tabs_->isTabVisible(tabs_->currentIndex()))
-      for (int i = 0; i < tabs_->count(); ++i)
-        if (tabs_->isTabVisible(i)) {
-          tabs_->setCurrentIndex(i);
-          break;
-        }
-  };
-  connect(opener_, &BookOpener::lookChanged, this, [this, layout](const BookLook& look) {
+  auto tabs = std::make_shared<SideTabs>(*tabs_);
+  connect(opener_, &BookOpener::lookChanged, this, [this, tabs](const BookLook& look) {
     if (!look.hiddenTabs) return;
     session_.options().hiddenTabs = *look.hiddenTabs;
-    layout();
+    paneHidden_ = tabs->apply(session_.options().hiddenTabs);
   });
-  layout();
+  paneHidden_ = tabs->apply(session_.options().hiddenTabs);
 }
 
 void MainWindow::wireBanner() {
@@ -758,49 +739,9 @@ void MainWindow::wireBanner() {
 }
 
 void MainWindow::wireColours() {
-  // The colours, background picture and catalog font a book brings; a book without them gets
-  // the defaults back.
-  const QPalette windowPalette = palette();
-  const QPalette toolPalette = toolBar_->palette();
-  const QFont treeFont = catalog_->tree()->font();
-  const QPalette treePalette = catalog_->tree()->palette();
-  connect(opener_, &BookOpener::lookChanged, this, [=, this](const BookLook& look) {
-    const std::array<QColor, 6>& c = look.windowColours;
-    QPalette p = windowPalette;
-    if (c[0].isValid()) p.setColor(QPalette::Window, c[0]);
-    const QPixmap background(look.backgroundPicture);
-    if (!background.isNull()) p.setBrush(QPalette::Window, QBrush(background));
-    setPalette(p);
-    QPalette tools = toolPalette;
-    if (c[5].isValid()) tools.setColor(QPalette::Button, c[5]);
-    toolBar_->setPalette(tools);
-    QString sheet;
-    auto rule = [&sheet](const QString& selector, const QColor& background, const QColor& text) {
-      if (!background.isValid() && !text.isValid()) return;
-      sheet += selector + QStringLiteral("{");
-      if (background.isValid()) sheet += QStringLiteral("background:%1;").arg(background.name());
-      if (text.isValid()) sheet += QStringLiteral("color:%1;").arg(text.name());
-      sheet += QStringLiteral("}");
-    };
-    rule(QStringLiteral("QMenuBar"), c[0], c[3]);
-    rule(QStringLiteral("QMenuBar::item"), c[0], c[3]);
-    rule(QStringLiteral("QMenuBar::item:selected,QMenu::item:selected"), c[2], c[4]);
-    rule(QStringLiteral("QMenu"), c[1], c[3]);
-    if (c[4].isValid())
-      sheet += QStringLiteral("QMenu::item:selected{border:1px solid %1;border-radius:3px;}")
-                   .arg(c[4].name());
-    menuBar()->setStyleSheet(sheet);
-
-    QFont font = treeFont;
-    if (!look.catalogFontName.isEmpty()) font.setFamily(look.catalogFontName);
-    if (look.catalogFontSize > 0) font.setPointSize(look.catalogFontSize);
-    catalog_->tree()->setFont(font);
-    QPalette tree = catalog_->tree()->palette();
-    tree.setColor(QPalette::Text, look.catalogFontColour.isValid()
-                                      ? look.catalogFontColour
-                                      : treePalette.color(QPalette::Text));
-    catalog_->tree()->setPalette(tree);
-  });
+  auto colours = std::make_shared<WindowColours>(*this, *toolBar_, *catalog_->tree());
+  connect(opener_, &BookOpener::lookChanged, this,
+          [colours](const BookLook& look) { colours->apply(look); });
 }
 
 void MainWindow::wireSkins() {
