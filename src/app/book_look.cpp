@@ -109,14 +109,13 @@ BookLook BookLook::forBook(const store::Book& book, const QString& title, const 
     if (size >= 1 && size <= 99) look.catalogFontSize = size;
     look.catalogFontColour = fromWindowsColour(s.i32(SettingsBlock::kTreeFontColour));
   }
-  if (book.openMode == OpenMode::Browse)
-    look.backgroundPicture = fromPath(store::backgroundPictureOf(book.backgroundLineFile));
   if (book.banner.present)
     look.banner =
         QByteArray(book.banner.bytes.data(), static_cast<qsizetype>(book.banner.bytes.size()));
   look.startupLinks = linksOf(session::Session::fromBook(book.startupLinks));
   look.linksOnOpen = s.u8(SettingsBlock::kStartupLinksOn) == 1;
   if (book.openMode == OpenMode::Browse) {
+    look.backgroundPicture = fromPath(store::backgroundPictureOf(book.backgroundLineFile));
     std::array<bool, 4> tabs{};
     for (std::size_t i = 0; i < tabs.size(); ++i)
       tabs[i] = s.u8(SettingsBlock::kDisplayOptions + static_cast<int>(i)) == 1;

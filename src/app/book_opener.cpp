@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
-#include <QUrl>
 
 #include "app/password_panel.h"
 #include "app/password_prompt_window.h"

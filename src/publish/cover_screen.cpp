@@ -8,7 +8,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 #include <utility>
 
 #include "platform/desktop.h"
