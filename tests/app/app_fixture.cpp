@@ -1,7 +1,5 @@
 #include "app_fixture.h"
 
-#include <QTimer>
-
 #include "session/deferred_notice.h"
 #include "store/book_writer.h"
 #include "store/entry_store.h"
@@ -10,21 +8,7 @@
 
 namespace mzws::test {
 
-bool waitUntil(const std::function<bool()>& condition, int limitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-void waitPastNotices() {
-  bool fired = false;
-  QTimer::singleShot(session::DeferredNotice::kDelayMs * 2, [&] { fired = true; });
-  waitUntil([&] { return fired; });
-}
+void waitPastNotices() { waitMs(session::DeferredNotice::kDelayMs * 2); }
 
 AppFixture::AppFixture() {
   if (const char* home = std::getenv("MZWS_HOME")) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "session/session.h"
 #include "store/book.h"
 #include "store/work_folder.h"
+#include "support/event_wait.h"
 #include "support/temp_dir.h"
 
 namespace mzws::test {
@@ -33,8 +33,6 @@ class RecordingDesktop : public platform::Desktop {
   QStringList opened;
 };
 
-// Runs the event loop until the condition holds or a generous limit passes.
-bool waitUntil(const std::function<bool()>& condition, int limitMs = 5000);
 // Runs the event loop past the deferred notice's delay.
 void waitPastNotices();
 

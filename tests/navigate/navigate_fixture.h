@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QList>
 #include <functional>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "platform/scripted_prompter.h"
 #include "session/session.h"
 #include "store/catalog_entry.h"
+#include "support/event_wait.h"
 #include "support/temp_dir.h"
 #include "text/cp936.h"
 
@@ -22,17 +22,6 @@ class NullDesktop : public platform::Desktop {
   bool open(const QString&) override { return true; }
   bool launch(const QString&, const QString&) override { return true; }
 };
-
-// Runs the event loop until the condition holds or a generous limit passes.
-inline bool waitUntil(const std::function<bool()>& condition, int limitMs = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 // A session in a fresh folder whose book's catalog is built in memory.
 struct NavigateFixture {

@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
@@ -17,6 +16,7 @@
 #include "store/book.h"
 #include "store/book_settings.h"
 #include "store/work_folder.h"
+#include "support/event_wait.h"
 #include "support/temp_dir.h"
 #include "text/cp936.h"
 
@@ -34,17 +34,6 @@ class RecordingDesktop : public platform::Desktop {
   bool launch(const QString&, const QString&) override { return false; }
   QStringList opened;
 };
-
-// Runs the event loop until the condition holds or a generous limit passes.
-bool waitUntil(const std::function<bool()>& condition, int limitMs = 8000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 std::string bmp(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -148,11 +137,11 @@ TEST_F(CoverScreenTest, ClicksGoThroughOnlyAfterTheFirstDelay) {
   EXPECT_TRUE(cover && cover->isVisible());
   EXPECT_EQ(*handed, 0);
 
-  ASSERT_TRUE(waitUntil([&] { return cover && cover->clickable(); }));
+  ASSERT_TRUE(waitUntil([&] { return cover && cover->clickable(); }, 8000));
   EXPECT_TRUE(cover->isVisible());
   clickOn(*cover);
   EXPECT_EQ(*handed, 1);
-  EXPECT_TRUE(waitUntil([&] { return cover.isNull(); }));
+  EXPECT_TRUE(waitUntil([&] { return cover.isNull(); }, 8000));
 }
 
 TEST_F(CoverScreenTest, TheCoverClosesByItselfAfterTheSecondDelay) {
@@ -167,7 +156,7 @@ TEST_F(CoverScreenTest, TheCoverClosesByItselfAfterTheSecondDelay) {
     ASSERT_TRUE(cover);
     const auto clickable = count(cover.data(), &CoverScreen::becameClickable);
     const auto handed = count(cover.data(), &CoverScreen::handedOver);
-    ASSERT_TRUE(waitUntil([&] { return cover.isNull(); })) << picture;
+    ASSERT_TRUE(waitUntil([&] { return cover.isNull(); }, 8000)) << picture;
     EXPECT_EQ(*clickable, 1);
     EXPECT_EQ(*handed, 1);
   }
@@ -183,9 +172,9 @@ TEST_F(CoverScreenTest, APreviewBringsBackTheDialogInsteadOfTheMainWindow) {
   EXPECT_EQ(CoverScreen::current(), cover.data());
   const auto handed = count(cover.data(), &CoverScreen::handedOver);
   dialog.hide();
-  ASSERT_TRUE(waitUntil([&] { return cover && cover->clickable(); }));
+  ASSERT_TRUE(waitUntil([&] { return cover && cover->clickable(); }, 8000));
   clickOn(*cover);
-  EXPECT_TRUE(waitUntil([&] { return cover.isNull(); }));
+  EXPECT_TRUE(waitUntil([&] { return cover.isNull(); }, 8000));
   EXPECT_EQ(*handed, 0);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(CoverScreen::current(), nullptr);
@@ -200,7 +189,7 @@ TEST_F(CoverScreenTest, AddressesInTheTextOpenAndLeaveTheCoverUp) {
   settings.setCoverDelays(0, 30);
   QPointer<CoverScreen> cover = CoverScreen::atStartUp(book, &desktop);
   ASSERT_TRUE(cover);
-  ASSERT_TRUE(waitUntil([&] { return cover && cover->clickable(); }));
+  ASSERT_TRUE(waitUntil([&] { return cover && cover->clickable(); }, 8000));
   auto* text = cover->findChild<platform::RichTextEdit*>();
   ASSERT_NE(text, nullptr);
   const QRect first = text->cursorRect(QTextCursor(text->document()));

@@ -1,8 +1,5 @@
 #include "publish_fixture.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
-
 #include "content/content_area.h"
 #include "content/content_engine.h"
 #include "content/rich_text_content.h"
@@ -15,21 +12,7 @@
 
 namespace mzws::test {
 
-bool waitFor(const std::function<bool()>& condition, int limitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-void passNotices() {
-  bool fired = false;
-  QTimer::singleShot(session::DeferredNotice::kDelayMs * 2, [&] { fired = true; });
-  waitFor([&] { return fired; });
-}
+void passNotices() { waitMs(session::DeferredNotice::kDelayMs * 2); }
 
 PublishFixture::PublishFixture() {
   if (const char* home = std::getenv("MZWS_HOME")) {

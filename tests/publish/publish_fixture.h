@@ -11,6 +11,7 @@
 #include "platform/scripted_prompter.h"
 #include "session/session.h"
 #include "store/book.h"
+#include "support/event_wait.h"
 #include "support/temp_dir.h"
 
 namespace mzws::content {
@@ -28,8 +29,6 @@ class QuietDesktop : public platform::Desktop {
   bool launch(const QString&, const QString&) override { return true; }
 };
 
-// Runs the event loop until the condition holds or a generous limit passes.
-bool waitFor(const std::function<bool()>& condition, int limitMs = 5000);
 // Runs the event loop past the deferred notice's delay.
 void passNotices();
 
