@@ -28,6 +28,7 @@
 #include "store/file_io.h"
 #include "store/le.h"
 #include "store/packing.h"
+#include "store/replacing_file.h"
 #include "store/work_folder.h"
 
 extern char** environ;

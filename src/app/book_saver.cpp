@@ -12,6 +12,8 @@
 #include "platform/rich_text_edit.h"
 #include "session/session.h"
 #include "store/error.h"
+#include "store/file_io.h"
+#include "store/replacing_file.h"
 
 namespace mzws::app {
 namespace fs = std::filesystem;
@@ -140,13 +142,19 @@ bool BookSaver::makeBackup() {
   std::error_code ec;
   if (!fs::is_regular_file(book, ec)) return true;
   const fs::path backup = backupPath(book);
-  // Removed first: a backup of a read-only book is read-only itself.
-  fs::remove(backup, ec);
-  fs::copy_file(book, backup, fs::copy_options::overwrite_existing, ec);
-  if (!ec) return true;
-  session_.prompter().message(session::Session::fromBook(stageMessage(
-      kFirstWriterStage, "cannot back up to " + backup.string() + ": " + ec.message())));
-  return false;
+  try {
+    // A link planted at the backup's name is replaced, never followed.
+    store::ReplacingFile copy(backup, store::ReplacingFile::Links::Replace);
+    copy.takeModeOf(book);
+    const store::InFile from(book);
+    copy.out().copyFrom(from, 0, from.size());
+    copy.commit();
+    return true;
+  } catch (const std::exception& e) {
+    session_.prompter().message(session::Session::fromBook(
+        stageMessage(kFirstWriterStage, "cannot back up to " + backup.string() + ": " + e.what())));
+    return false;
+  }
 }
 
 bool BookSaver::refusedAfterDataError(const fs::path& target) const {

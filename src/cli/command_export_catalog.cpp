@@ -4,6 +4,7 @@
 #include "cli/failure.h"
 #include "cli/workspace.h"
 #include "store/file_io.h"
+#include "store/replacing_file.h"
 #include "store/text_export.h"
 
 namespace mzws::cli {
@@ -19,9 +20,7 @@ int runExportCatalog(Console&, const Arguments& args) {
     throw Failure(kExitRefused,
                   "the book is locked: its catalog is exported only while it may be edited "
                   "(give --modify-password-file F)");
-  store::OutFile out(args.positional()[1], store::OutFile::Mode::Create);
-  out.write(store::TextExport(ws.book()).catalogText());
-  out.close();
+  store::writeFileAtomically(args.positional()[1], store::TextExport(ws.book()).catalogText());
   return kExitOk;
 }
 

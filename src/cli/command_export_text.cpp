@@ -6,7 +6,7 @@
 #include "cli/failure.h"
 #include "cli/workspace.h"
 #include "store/error.h"
-#include "store/file_io.h"
+#include "store/replacing_file.h"
 #include "store/text_export.h"
 #include "text/cp936.h"
 
@@ -23,10 +23,10 @@ int runExportText(Console& console, const Arguments& args) {
   if (const std::string refusal = exporter.allTextRefusal(); !refusal.empty())
     throw Error(ErrorKind::Refused, 0, refusal);
 
-  store::OutFile out(args.positional()[1], store::OutFile::Mode::Create);
+  store::ReplacingFile out(args.positional()[1]);
   const std::vector<int> unreadable =
-      exporter.writeAllText([&](std::string_view piece) { out.write(piece); });
-  out.close();
+      exporter.writeAllText([&](std::string_view piece) { out.out().write(piece); });
+  out.commit();
   const store::Catalog& catalog = ws.book().catalog;
   for (int p : unreadable)
     console.warn("entry " + std::to_string(p) + " (" + text::cp936ToUtf8(catalog.title(p)) +

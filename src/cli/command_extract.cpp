@@ -1,4 +1,3 @@
-#include <fstream>
 #include <map>
 #include <vector>
 
@@ -9,8 +8,8 @@
 #include "cli/failure.h"
 #include "cli/safe_names.h"
 #include "cli/workspace.h"
-#include "store/book_writer.h"
 #include "store/error.h"
+#include "store/replacing_file.h"
 #include "store/work_folder.h"
 #include "text/cp936.h"
 
@@ -112,26 +111,14 @@ void Extraction::claim(const fs::path& target) {
 
 void Extraction::writeFile(int p, const fs::path& target) {
   claim(target);
-  const fs::path part = store::BookWriter::partPath(target);
-  struct Cleanup {
-    fs::path path;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove(path, ec);
-    }
-  } cleanup{part};
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) throw Failure(kExitRefused, target.string() + ": cannot write");
-    exporter_.write(p, [&](std::string_view piece) {
-      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    });
-    out.close();
-    if (!out) throw Failure(kExitRefused, target.string() + ": cannot write");
+  try {
+    store::ReplacingFile file(target, store::ReplacingFile::Links::Replace);
+    exporter_.write(p, [&](std::string_view piece) { file.out().write(piece); });
+    file.commit();
+  } catch (const Error& e) {
+    if (e.kind() != ErrorKind::Io) throw;
+    throw Failure(kExitRefused, target.string() + ": cannot write: " + e.what());
   }
-  std::error_code ec;
-  fs::rename(part, target, ec);
-  if (ec) throw Failure(kExitRefused, target.string() + ": " + ec.message());
 }
 
 void Extraction::writePage(int p, const fs::path& folder) {

@@ -2,6 +2,7 @@
 #include "cli/console.h"
 #include "cli/failure.h"
 #include "cli/workspace.h"
+#include "store/book_lock.h"
 #include "store/book_merger.h"
 #include "store/book_writer.h"
 #include "store/exe_slots.h"
@@ -13,12 +14,13 @@ namespace fs = std::filesystem;
 int runMerge(Console&, const Arguments& args) {
   args.requireCount(2, 2);
   const fs::path out = args.required("--output");
+  // Held from reading to writing: OUT may be BOOK itself.
+  const store::BookLock lock(out);
   Workspace ws;
   ws.open(args.positional()[0], args.value("--password-file"), false);
   if (auto f = args.value("--modify-password-file")) ws.unlock(*f);
   store::BookMerger::openmwsfile11(ws.book(), store::locateBook(args.positional()[1]),
                                    store::MergeMode::Merge);
-  ws.guardSave(out);
   if (!store::BookWriter(ws.book()).savefile1(out, store::SaveMode::SaveAs))
     throw Failure(kExitRefused, out.string() + ": nothing was written");
   return 0;

@@ -155,7 +155,6 @@ int runNew(Console& console, const Arguments& args) {
 
   book.openPassword = openPassword;
   book.modifyPassword = modifyPassword;
-  ws.guardSave(out);
   if (!store::BookWriter(book).savefile1(out, store::SaveMode::Save))
     throw Failure(kExitRefused, out.string() + ": nothing was written");
   return 0;

@@ -40,7 +40,6 @@ int runPublish(Console&, const Arguments& args) {
   ws.open(args.positional()[0], args.value("--password-file"), false);
   store::Book& book = ws.book();
   ws.unlockForWriting(args.value("--modify-password-file"));
-  ws.guardSave(out, program);
   store::ExecutableBuilder(book).saveexefile(program, out);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "cli/password_input.h"
 #include "cli/text_input.h"
 #include "cli/workspace.h"
+#include "store/book_lock.h"
 #include "store/book_settings.h"
 #include "store/book_writer.h"
 #include "store/file_io.h"
@@ -266,10 +267,12 @@ int runSet(Console& console, const Arguments& args) {
   if (args.positional().size() < 2) throw UsageError("give BOOK and at least one KEY=VALUE");
   const auto pairs = parsePairs(args.positional());
   const fs::path book = args.positional()[0];
+  const auto outArg = args.value("--output");
+  // Held from reading to writing, so that a second writer's changes are not lost.
+  const store::BookLock lock(outArg ? fs::path(*outArg) : book);
   Workspace ws;
   ws.open(book, args.value("--password-file"), false);
   store::Book& b = ws.book();
-  const auto outArg = args.value("--output");
   if (b.fromExecutable && !outArg)
     throw Failure(kExitRefused, book.string() +
                                     " is an executable book; write its settings to a book file "
@@ -277,7 +280,6 @@ int runSet(Console& console, const Arguments& args) {
   ws.unlockForWriting(args.value("--modify-password-file"));
   apply(b, pairs, console);
   const fs::path out = outArg ? fs::path(*outArg) : book;
-  ws.guardSave(out);
   store::BookWriter writer(b);
   writer.keepCover(true);
   if (!writer.Savefile(out, store::SaveMode::SaveAs))

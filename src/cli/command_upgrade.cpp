@@ -35,7 +35,6 @@ int runUpgrade(Console& console, const Arguments& args) {
         "升级密码: ",
         "there is no terminal to ask for the upgrade password; give it with --password-file F");
   }
-  ws.guardSave(target->upgradeFile);
   if (!store::UpgradeFiles::saveUpgradeFile(book, target, typed))
     throw Failure(kExitRefused, "没有数据可保存!");
   console.out() << "保存在：" << target->upgradeFile.string() << '\n';

@@ -4,10 +4,8 @@
 #include "cli/interrupt_cleanup.h"
 #include "cli/password_input.h"
 #include "store/book_reader.h"
-#include "store/book_writer.h"
 #include "store/error.h"
 #include "store/exe_slots.h"
-#include "store/executable_builder.h"
 #include "text/cp936.h"
 
 namespace mzws::cli {
@@ -15,17 +13,22 @@ namespace mzws::cli {
 Workspace::Workspace()
     : work_(std::make_unique<store::WorkFolder>(store::WorkFolder::defaultRoot())),
       book_(std::make_unique<store::Book>(*work_)) {
-  for (store::Store s :
-       {store::Store::Content, store::Store::Link, store::Store::Music, store::Store::Props})
-    InterruptCleanup::add(work_->storePath(s));
-  InterruptCleanup::add(work_->file("mwsexesave.tmp"));
-  InterruptCleanup::add(work_->runFolder());
+  for (const std::filesystem::path& p : runFiles()) InterruptCleanup::add(p);
 }
 
 Workspace::~Workspace() {
   book_.reset();
   work_->deleteallfile();
-  InterruptCleanup::clear();
+  for (const std::filesystem::path& p : runFiles()) InterruptCleanup::remove(p);
+}
+
+std::vector<std::filesystem::path> Workspace::runFiles() const {
+  std::vector<std::filesystem::path> files;
+  for (store::Store s :
+       {store::Store::Content, store::Store::Link, store::Store::Music, store::Store::Props})
+    files.push_back(work_->storePath(s));
+  files.push_back(work_->runFolder());
+  return files;
 }
 
 void Workspace::open(const std::filesystem::path& path,
@@ -53,13 +56,6 @@ void Workspace::unlock(const std::string& modifyPasswordFile) {
   if (typed != book_->modifyPassword)
     throw Error(ErrorKind::Refused, 0, text::cp936("密码错误"), "wrong modify password");
   book_->isLocked = false;
-}
-
-void Workspace::guardSave(const std::filesystem::path& target,
-                          const std::filesystem::path& program) {
-  InterruptCleanup::add(store::BookWriter::partPath(target));
-  if (!program.empty())
-    InterruptCleanup::add(store::ExecutableBuilder::programCopyPath(*work_, program));
 }
 
 void Workspace::unlockForWriting(const std::optional<std::string>& modifyPasswordFile) {

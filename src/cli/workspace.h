@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/book.h"
 #include "store/work_folder.h"
@@ -32,10 +33,6 @@ class Workspace {
   void open(const std::filesystem::path& path, const std::optional<std::string>& passwordFile,
             bool mergeUpgrades = true);
 
-  // Registers the temporary files of a save to target (beside the target, and when publishing
-  // the program's copy in the work folder) for removal should the tool be interrupted.
-  void guardSave(const std::filesystem::path& target, const std::filesystem::path& program = {});
-
   // Gives the book's modify password from a file: the right one unlocks the book, a wrong
   // one gives "密码错误". A book without a modify password is left as it is.
   void unlock(const std::string& modifyPasswordFile);
@@ -48,6 +45,9 @@ class Workspace {
   bool copyProtected(int position) const;
 
  private:
+  // The work folder's files of this run, removed should the tool be interrupted.
+  std::vector<std::filesystem::path> runFiles() const;
+
   std::unique_ptr<store::WorkFolder> work_;
   std::unique_ptr<store::Book> book_;
 };

@@ -6,6 +6,7 @@
 #include "store/constants.h"
 #include "store/file_io.h"
 #include "store/le.h"
+#include "store/replacing_file.h"
 
 namespace mzws::navigate {
 namespace fs = std::filesystem;

@@ -129,23 +129,20 @@ ExecutableCommand::Result ExecutableCommand::saveexefile(fs::path source,
   if (!fs::is_regular_file(source, ec)) source = program_;
   content_.storePendingEdits();
   store::Book& book = session_.book();
-  const fs::path bookCopy = book.work().file("mwsexesave.tmp");
-  fs::remove(bookCopy, ec);
+  store::ExecutableBuilder builder(book);
   try {
     BusyCursor busy;
-    store::ExecutableBuilder(book).saveexefile(source, destination, slot);
+    builder.saveexefile(source, destination, slot);
   } catch (const Error& e) {
     if (e.kind() == ErrorKind::Refused && store::isReadOnlyFile(destination)) {
       prompter.message(QStringLiteral("该文件的属性是只读或不可写！请另存一文件!"));
       return Result::ReadOnly;
     }
-    if (e.kind() == ErrorKind::Io) {
-      // The book copy is written after the program copy: without it the first copy failed.
-      const bool bookWritten = fs::exists(bookCopy, ec);
-      const fs::path exeCopy = store::ExecutableBuilder::programCopyPath(book.work(), source);
-      prompter.message(bookWritten
+    using Step = store::ExecutableBuilder::Step;
+    if (e.kind() == ErrorKind::Io && builder.step() != Step::Book) {
+      prompter.message(builder.step() == Step::Destination
                            ? driveOf(destination) + QStringLiteral("盘空间不足!!!或文件已打开")
-                           : driveOf(exeCopy) + QStringLiteral("盘空间不足!或文件已打开!"));
+                           : driveOf(source) + QStringLiteral("盘空间不足!或文件已打开!"));
     } else {
       prompter.message(session::Session::fromBook(
           e.systemMessage().empty() ? stageMessage(20, e.what()) : e.systemMessage()));

@@ -32,16 +32,16 @@ std::int32_t computeChecksum(const InFile& file, std::int64_t base, const Header
   return static_cast<std::int32_t>(sum - static_cast<std::uint32_t>(kChecksumAddend));
 }
 
-void writeChecksum(const std::filesystem::path& path, std::int64_t base) {
-  std::int32_t sum;
-  {
-    InFile in(path);
-    sum = computeChecksum(in, base);
-  }
+void writeChecksum(OutFile& file, std::int64_t base) {
+  const std::int32_t sum = computeChecksum(file.reader(), base);
   std::string bytes;
   appendI32(bytes, sum);
+  file.writeAt(base + HeaderRecord::kChecksum, bytes);
+}
+
+void writeChecksum(const std::filesystem::path& path, std::int64_t base) {
   OutFile out(path, OutFile::Mode::Update);
-  out.writeAt(base + HeaderRecord::kChecksum, bytes);
+  writeChecksum(out, base);
   out.close();
 }
 

@@ -19,6 +19,8 @@ std::int32_t computeChecksum(const InFile& file, std::int64_t base,
                              const HeaderRecord* header = nullptr);
 // Computes the checksum of a finished book file and writes it into H228.
 void writeChecksum(const std::filesystem::path& path, std::int64_t base = 0);
+// The same through the descriptor of a file being written (read back through it).
+void writeChecksum(OutFile& file, std::int64_t base = 0);
 
 // The no-copy flag (1 allowed, 2 denied) and the open mode encoded in H107..H116.
 struct ModeBytes {

@@ -7,12 +7,14 @@
 #include <ctime>
 
 #include "store/book_codes.h"
+#include "store/book_lock.h"
 #include "store/constants.h"
 #include "store/error.h"
 #include "store/file_io.h"
 #include "store/file_set.h"
 #include "store/packing.h"
 #include "store/passwords.h"
+#include "store/replacing_file.h"
 #include "text/bytes.h"
 #include "text/cp936.h"
 #include "text/title.h"
@@ -89,10 +91,6 @@ std::string lead() { return std::string(4, '\0'); }
 
 }  // namespace
 
-fs::path BookWriter::partPath(const fs::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + ".part");
-}
-
 bool isReadOnlyFile(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
@@ -167,7 +165,6 @@ void BookWriter::write(const Job& job, const fs::path& target) {
   HeaderRecord h = b.header;
   SettingsBlock s = b.settings;
   const int n = static_cast<int>(job.records.size());
-  const fs::path part = partPath(target);
   try {
     // Catalog text, packed.
     std::string catalogItem;
@@ -242,7 +239,9 @@ void BookWriter::write(const Job& job, const fs::path& target) {
     HeaderRecord fileHeader = h;
     if (job.mode == SaveMode::Upgrade)
       fileHeader.setStr(HeaderRecord::kMarker, 15, std::string(kBookMarker) + "!");
-    OutFile out(part, OutFile::Mode::Create);
+    const BookLock lock(target);
+    ReplacingFile file(target);
+    OutFile& out = file.out();
     out.write(fileHeader.view());
     out.write(addKey(b.notice, h.noticeKey()));
     std::string records;
@@ -321,13 +320,10 @@ void BookWriter::write(const Job& job, const fs::path& target) {
       s.setI32(SettingsBlock::kFileSetSize,
                static_cast<std::int32_t>(saveallfile(out, b.backgroundLineFile) + 4));
     out.writeAt(settingsAt, s.view());
-    out.close();
     ++stage_;
-    writeChecksum(part);
+    writeChecksum(out);
     ++stage_;
-    fs::rename(part, target, ec);
-    if (ec)
-      throw Error(ErrorKind::Io, 0, {}, "cannot replace " + target.string() + ": " + ec.message());
+    file.commit();
 
     if (job.wholeBook) {
       b.header = h;
@@ -337,14 +333,10 @@ void BookWriter::write(const Job& job, const fs::path& target) {
       b.sections = written;
     }
   } catch (const Error& e) {
-    std::error_code ec;
-    fs::remove(part, ec);
     if (e.stage() != 0) throw;
     throw Error(e.kind() == ErrorKind::Refused ? ErrorKind::Refused : ErrorKind::Io, stage_,
                 e.systemMessage().empty() ? stageMessage(stage_) : e.systemMessage(), e.what());
   } catch (const std::exception& e) {
-    std::error_code ec;
-    fs::remove(part, ec);
     throw Error(ErrorKind::Io, stage_, stageMessage(stage_), e.what());
   }
 }

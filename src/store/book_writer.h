@@ -22,9 +22,10 @@ class BookWriter {
   explicit BookWriter(Book& book, Random& random = Random::shared());
 
   // Writes the whole book to target. Returns false without writing when the catalog is empty,
-  // the target empty or the book locked. The file is written beside the target and replaces it
-  // only when complete. Throws Refused with "该文件的属性是只读或不可写！请另存一文件!" for a
-  // read-only target and errors with the stage reached (from 20 up) otherwise.
+  // the target empty or the book locked. The file is written beside the target (under a name
+  // of its own) and replaces it only when complete, holding the target's book lock. Throws Refused
+  // with "该文件的属性是只读或不可写！请另存一文件!" for a read-only target and errors with the
+  // stage reached (from 20 up) otherwise.
   bool Savefile(const std::filesystem::path& target, SaveMode mode);
 
   // Savefile, then the book belongs to target: path recorded, state 1, bookmarks saved.
@@ -44,9 +45,6 @@ class BookWriter {
   // Also writes the cover in save and save-as, for a book published in a later run (the
   // command line); off by default, when only publishing writes it.
   void keepCover(bool on) { keepCover_ = on; }
-
-  // The temporary file beside target that the writer fills before replacing target.
-  static std::filesystem::path partPath(const std::filesystem::path& target);
 
  private:
   struct Job;

@@ -12,20 +12,24 @@ class ExecutableBuilder {
  public:
   explicit ExecutableBuilder(Book& book, Random& random = Random::shared());
 
+  // Where a build stopped: reading the program, writing the book copy, writing the result.
+  enum class Step { Program, Book, Destination };
+
   // Copies source without any book it carries, appends the open book written for publishing
-  // and fills the slot. The destination is replaced only when the result is complete. Throws
-  // Refused for a read-only destination ("该文件的属性是只读或不可写！请另存一文件!") or a
-  // program whose slot area is in use, Io when copying fails.
+  // and fills the slot. The destination is replaced only when the result is complete; the
+  // build's temporary files are gone when it returns, also when it fails. Throws Refused for a
+  // read-only destination ("该文件的属性是只读或不可写！请另存一文件!") or a program whose slot
+  // area is in use, Io when copying fails.
   void saveexefile(const std::filesystem::path& source, const std::filesystem::path& destination,
                    std::int64_t slot = 940);
 
-  // The copy of the program the build works on in the work folder.
-  static std::filesystem::path programCopyPath(const WorkFolder& work,
-                                               const std::filesystem::path& source);
+  // The step the last build reached (where it failed, when it threw).
+  Step step() const { return step_; }
 
  private:
   Book& book_;
   Random& random_;
+  Step step_ = Step::Program;
 };
 
 }  // namespace mzws::store

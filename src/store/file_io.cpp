@@ -28,10 +28,19 @@ InFile::InFile(const std::filesystem::path& path) : path_(path) {
   if (!S_ISREG(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
-    errno = EISDIR;
-    ioError("not a regular file", path);
+    throw Error(ErrorKind::Io, 0, {}, "not a regular file: " + path.string());
   }
   size_ = st.st_size;
+}
+
+InFile InFile::adopt(int fd, const std::filesystem::path& path) {
+  InFile f;
+  f.fd_ = fd;
+  f.path_ = path;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) ioError("cannot stat", path);
+  f.size_ = st.st_size;
+  return f;
 }
 
 InFile::~InFile() { close(); }
@@ -83,15 +92,41 @@ std::string InFile::readAt(std::int64_t offset, std::size_t n) const {
   return s;
 }
 
-OutFile::OutFile(const std::filesystem::path& path, Mode mode) : path_(path) {
+OutFile::OutFile(const std::filesystem::path& path, Mode mode, unsigned perms) : path_(path) {
   int flags = O_WRONLY | O_CLOEXEC;
-  if (mode == Mode::Create) flags |= O_CREAT | O_TRUNC;
-  if (mode == Mode::Append) flags |= O_CREAT;
-  fd_ = ::open(path.c_str(), flags, 0644);
+  if (mode == Mode::Create) flags |= O_CREAT | O_TRUNC | O_NOFOLLOW;
+  if (mode == Mode::Append) flags |= O_CREAT | O_NOFOLLOW;
+  fd_ = ::open(path.c_str(), flags, static_cast<mode_t>(perms));
   if (fd_ < 0) ioError("cannot write", path);
   off_t end = ::lseek(fd_, 0, SEEK_END);
   if (end < 0) ioError("cannot seek", path);
   pos_ = end;
+}
+
+OutFile OutFile::adopt(int fd, const std::filesystem::path& path) {
+  OutFile f;
+  f.fd_ = fd;
+  f.path_ = path;
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end < 0) ioError("cannot seek", path);
+  f.pos_ = end;
+  return f;
+}
+
+InFile OutFile::reader() const {
+  if (fd_ < 0) throw Error(ErrorKind::Usage, 0, {}, "no file to read back");
+  // A descriptor of its own, so that closing the writer leaves the reader open.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  const int fd =
+      flags >= 0 && (flags & O_ACCMODE) == O_RDWR
+          ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0)
+          : ::open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ioError("cannot read back", path_);
+  return InFile::adopt(fd, path_);
+}
+
+void OutFile::sync() {
+  if (fd_ >= 0 && ::fsync(fd_) != 0) ioError("cannot flush", path_);
 }
 
 OutFile::~OutFile() {
@@ -184,23 +219,6 @@ void OutFile::close() {
 std::string readWholeFile(const std::filesystem::path& path) {
   InFile f(path);
   return f.readAt(0, static_cast<std::size_t>(f.size()));
-}
-
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path tmp = path;
-  tmp += ".part";
-  {
-    OutFile out(tmp, OutFile::Mode::Create);
-    out.write(bytes);
-    out.close();
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    errno = EIO;
-    ioError("cannot replace", path);
-  }
 }
 
 }  // namespace mzws::store

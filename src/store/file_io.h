@@ -12,6 +12,8 @@ class InFile {
  public:
   InFile() = default;
   explicit InFile(const std::filesystem::path& path);
+  // Takes over an open descriptor (closed with the InFile); its length is taken now.
+  static InFile adopt(int fd, const std::filesystem::path& path);
   ~InFile();
   InFile(InFile&& other) noexcept;
   InFile& operator=(InFile&& other) noexcept;
@@ -43,7 +45,10 @@ class OutFile {
  public:
   enum class Mode { Create, Append, Update };
   OutFile() = default;
-  OutFile(const std::filesystem::path& path, Mode mode);
+  // Create and Append never follow a symlink at path; a created file gets `perms`.
+  OutFile(const std::filesystem::path& path, Mode mode, unsigned perms = 0644);
+  // Takes over a descriptor open for writing (and reading, for reader()).
+  static OutFile adopt(int fd, const std::filesystem::path& path);
   // Writes into a string instead of a file (items prepared off the book).
   explicit OutFile(std::string& memory)
       : pos_(static_cast<std::int64_t>(memory.size())), memory_(&memory) {}
@@ -60,7 +65,13 @@ class OutFile {
   void writeAt(std::int64_t offset, std::string_view bytes);
   // Appends n bytes of `from` starting at offset, in kernel copies where possible.
   void copyFrom(const InFile& from, std::int64_t offset, std::int64_t n);
-  // Flushes to disk and closes; throws Io on failure.
+  // Reads the file back through a second descriptor (the file must be open for reading).
+  InFile reader() const;
+  // Flushes the written bytes to disk; throws Io on failure.
+  void sync();
+  int fd() const { return fd_; }
+  const std::filesystem::path& path() const { return path_; }
+  // Closes; throws Io on failure.
   void close();
 
  private:
@@ -72,8 +83,5 @@ class OutFile {
 
 // Whole file as bytes; throws Io when it cannot be read.
 std::string readWholeFile(const std::filesystem::path& path);
-
-// Writes a file through a temporary beside it that replaces it only when complete.
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace mzws::store

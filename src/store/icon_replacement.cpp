@@ -5,6 +5,7 @@
 
 #include "store/error.h"
 #include "store/exe_slots.h"
+#include "store/replacing_file.h"
 #include "text/cp936.h"
 
 namespace mzws::store {
@@ -30,23 +31,15 @@ std::int64_t programEnd(const InFile& file) {
 }
 
 // Writes the target with the image data replaced to result, through a file beside it.
-void writeResult(const InFile& in, const fs::path& target, std::int64_t at, std::string_view image,
+void writeResult(const InFile& in, std::int64_t at, std::string_view image,
                  const fs::path& result) {
-  const fs::path part = result.parent_path() / ("." + result.filename().string() + ".part");
-  try {
-    OutFile out(part, OutFile::Mode::Create);
-    out.copyFrom(in, 0, at);
-    out.write(image);
-    const std::int64_t rest = at + static_cast<std::int64_t>(image.size());
-    out.copyFrom(in, rest, in.size() - rest);
-    out.close();
-    fs::permissions(part, fs::status(target).permissions());
-    fs::rename(part, result);
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(part, ec);
-    throw;
-  }
+  ReplacingFile file(result, ReplacingFile::Links::Follow, isExecutableFile(in));
+  OutFile& out = file.out();
+  out.copyFrom(in, 0, at);
+  out.write(image);
+  const std::int64_t rest = at + static_cast<std::int64_t>(image.size());
+  out.copyFrom(in, rest, in.size() - rest);
+  file.commit();
 }
 
 }  // namespace
@@ -101,7 +94,7 @@ IconReplaced IconReplacement::replace(const fs::path& target, const TargetIcon& 
     std::error_code ec;
     if (fs::equivalent(result, target, ec)) continue;  // the target is never changed
     try {
-      writeResult(in, target, *at, newIcon.imageData(), result);
+      writeResult(in, *at, newIcon.imageData(), result);
       return {result, *at};
     } catch (const std::exception& e) {
       lastError = e.what();

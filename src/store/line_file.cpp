@@ -5,6 +5,9 @@
 #include <system_error>
 #include <vector>
 
+#include "store/error.h"
+#include "store/replacing_file.h"
+
 namespace mzws::store {
 namespace {
 
@@ -48,8 +51,13 @@ void LineFile::setLine(int number, std::string text) const {
   std::erase(text, '\n');
   std::erase(text, '\r');
   lines[static_cast<std::size_t>(number)] = std::move(text);
-  std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : lines) out << l << "\r\n";
+  std::string bytes;
+  for (const std::string& l : lines) bytes += l + "\r\n";
+  try {
+    writeFileAtomically(file_, bytes, ReplacingFile::Links::Replace);
+  } catch (const Error&) {
+    // A line file only remembers choices; losing one write loses nothing else.
+  }
 }
 
 }  // namespace mzws::store

@@ -4,6 +4,7 @@
 #include "store/exe_slots.h"
 #include "store/le.h"
 #include "store/packing.h"
+#include "store/replacing_file.h"
 
 namespace mzws::store {
 

@@ -4,6 +4,7 @@
 #include "store/file_io.h"
 #include "store/le.h"
 #include "store/office_template.h"
+#include "store/replacing_file.h"
 
 namespace mzws::store {
 namespace fs = std::filesystem;
@@ -46,45 +47,28 @@ PlacedBlocks attachProgramBlocks(const fs::path& program, const ProgramBlocks& b
   if (placed.help.offset + placed.help.length > 0x7FFFFFFF)
     refuse("the program with its blocks would pass 2 GiB");
 
-  fs::path part = destination;
-  part += ".part";
-  try {
-    OutFile out(part, OutFile::Mode::Create);
-    out.copyFrom(source, 0, source.size());
-    out.write(std::string(static_cast<std::size_t>(padded - source.size()), '\0'));
-    out.write(word);
-    out.write(excel);
-    out.copyFrom(help, 0, help.size());
-    // The help slot's last byte is the Word slot's first: write the help slot first, and the
-    // Word offset (a multiple of 256) leaves that byte 0, as the help length's top byte is.
-    std::string slot;
-    appendI32(slot, random.range(345, 682));
-    appendI32(slot, static_cast<std::int32_t>(placed.help.offset));
-    appendI32(slot, 0);
-    appendI32(slot, static_cast<std::int32_t>(placed.help.length));
-    out.writeAt(kHelpSlot, slot);
-    std::string templates;
-    for (const Span& s : {placed.word, placed.excel}) {
-      appendI32(templates, static_cast<std::int32_t>(s.offset));
-      appendI32(templates, static_cast<std::int32_t>(s.length));
-    }
-    out.writeAt(kWordTemplateSlot, templates);
-    out.close();
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(part, ec);
-    throw;
+  ReplacingFile file(destination, ReplacingFile::Links::Follow, true);
+  OutFile& out = file.out();
+  out.copyFrom(source, 0, source.size());
+  out.write(std::string(static_cast<std::size_t>(padded - source.size()), '\0'));
+  out.write(word);
+  out.write(excel);
+  out.copyFrom(help, 0, help.size());
+  // The help slot's last byte is the Word slot's first: write the help slot first, and the
+  // Word offset (a multiple of 256) leaves that byte 0, as the help length's top byte is.
+  std::string slot;
+  appendI32(slot, random.range(345, 682));
+  appendI32(slot, static_cast<std::int32_t>(placed.help.offset));
+  appendI32(slot, 0);
+  appendI32(slot, static_cast<std::int32_t>(placed.help.length));
+  out.writeAt(kHelpSlot, slot);
+  std::string templates;
+  for (const Span& s : {placed.word, placed.excel}) {
+    appendI32(templates, static_cast<std::int32_t>(s.offset));
+    appendI32(templates, static_cast<std::int32_t>(s.length));
   }
-  std::error_code ec;
-  fs::permissions(part,
-                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                      fs::perms::others_read | fs::perms::others_exec,
-                  ec);
-  if (!ec) fs::rename(part, destination, ec);
-  if (ec) {
-    fs::remove(part, ec);
-    throw Error(ErrorKind::Io, 0, {}, "cannot write " + destination.string() + ": " + ec.message());
-  }
+  out.writeAt(kWordTemplateSlot, templates);
+  file.commit();
   return placed;
 }
 

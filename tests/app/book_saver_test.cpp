@@ -381,7 +381,8 @@ TEST_F(SaverTest, AFailedSaveLeavesThePreviousFileWhole) {
     EXPECT_TRUE(prompter.messages()[0].startsWith(QStringLiteral("异常")))
         << prompter.messages()[0].toStdString();
     EXPECT_EQ(readFile(path), before);
-    EXPECT_FALSE(fs::exists(store::BookWriter::partPath(path)));
+    for (const std::string& name : fileNames(dir.path()))
+      EXPECT_FALSE(name.ends_with(".part")) << name;  // no temporary file left beside the book
     EXPECT_EQ(book().bookPath, path);
     EXPECT_EQ(book().state, 2);
   }
@@ -399,12 +400,23 @@ TEST_F(SaverTest, BackupsFollowTheSetting) {
     EXPECT_EQ(fs::exists(backup), on);
     if (!on) continue;
     EXPECT_EQ(readFile(backup), before);
-    // The next save replaces the backup, even one made read-only.
+    // The next save replaces the backup, even one made read-only, and a link planted at its
+    // name; the backup takes the book's mode.
     fs::permissions(backup, fs::perms::owner_read);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     const std::string second = readFile(path);
     type(QStringLiteral("又一句"));
     ASSERT_TRUE(saver.saveCommand());
     EXPECT_EQ(readFile(backup), second);
+    EXPECT_EQ(fs::status(backup).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    writeFile(dir / "victim", "v");
+    fs::remove(backup);
+    fs::create_symlink(dir / "victim", backup);
+    type(QStringLiteral("第三句"));
+    ASSERT_TRUE(saver.saveCommand());
+    EXPECT_FALSE(fs::is_symlink(backup));
+    EXPECT_EQ(readFile(dir / "victim"), "v");
   }
 }
 

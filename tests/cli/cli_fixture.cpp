@@ -67,12 +67,16 @@ RunResult CliTest::mwsBinary(const std::vector<std::string>& args, bool detached
   return r;
 }
 
-int CliTest::startBinary(const std::vector<std::string>& args) {
+int CliTest::startBinary(const std::vector<std::string>& args, const fs::path& errFile) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (errFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
   const std::string program = binary().string();
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());

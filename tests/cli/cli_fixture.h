@@ -30,8 +30,9 @@ class CliTest : public ::testing::Test {
   // The built mws binary, stdin from /dev/null; `detached` starts it in a new session so it
   // has no controlling terminal.
   RunResult mwsBinary(const std::vector<std::string>& args, bool detached = false);
-  // Starts the built binary without waiting; returns its process id (output discarded).
-  int startBinary(const std::vector<std::string>& args);
+  // Starts the built binary without waiting; returns its process id. Output is discarded,
+  // diagnostics too unless errFile is given.
+  int startBinary(const std::vector<std::string>& args, const std::filesystem::path& errFile = {});
   // Waits for a started binary; returns its exit code, or 128 + the signal that ended it.
   static int waitBinary(int pid);
 

@@ -9,6 +9,7 @@ namespace mzws::test {
 namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class PublishTest : public CliTest {
  protected:
@@ -84,6 +85,15 @@ TEST_F(PublishTest, ProgramWhoseSlotAreaIsInUseIsRefused) {
   EXPECT_EQ(r.code, 1);
   EXPECT_THAT(r.err, HasSubstr("824..1023"));
   EXPECT_FALSE(fs::exists(path("book.exe")));
+}
+
+TEST_F(PublishTest, AFailedWriteSaysWhyAndLeavesNothingBehind) {
+  const RunResult r = mws(
+      {"publish", path("book.mws"), "-o", path("gone/book.exe").string(), "--program", binary()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_THAT(r.err, HasSubstr("No such file or directory"));
+  EXPECT_THAT(r.err, Not(HasSubstr("Success")));
+  EXPECT_TRUE(workFolderLeftovers().empty());
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ TEST_F(ExecutableCommandTest, EmptyCatalogHasNothingToSave) {
 
 TEST_F(ExecutableCommandTest, BuildsFromTheProgramAndTheResultOpensTheBook) {
   open(threeChapters());
+  const std::set<std::string> work = fileNames(session->work().root());
   const fs::path out = dir / "书.exe";
   prompter.answerFile(qpath(out));
   command.makeExecutable();
@@ -66,7 +67,7 @@ TEST_F(ExecutableCommandTest, BuildsFromTheProgramAndTheResultOpensTheBook) {
   EXPECT_EQ(titles(*reopen(out)), titles(session->book()));
   // The build leaves the open book as it was and no temporary files behind.
   EXPECT_EQ(session->book().state, 1);
-  EXPECT_FALSE(fs::exists(session->work().file("mwsexesave.tmp")));
+  EXPECT_EQ(fileNames(session->work().root()), work);
 
   // Built again from that executable book: its old book is cut off and replaced.
   store::BookSettings(session->book()).setCaption(text::cp936("新标题"));
@@ -165,14 +166,14 @@ TEST_F(ExecutableCommandTest, BrowseModeBooksUseTheReaderBuildWhenOneIsBeside) {
             static_cast<std::int64_t>(fs::file_size(mwsProgram())));
 }
 
-TEST_F(ExecutableCommandTest, AFailedFinalCopyKeepsTheTemporaryFiles) {
+TEST_F(ExecutableCommandTest, AFailedFinalCopyLeavesNoTemporaryFiles) {
   open(threeChapters());
+  const std::set<std::string> work = fileNames(session->work().root());
   const fs::path out = dir / "无此目录" / "out.exe";
   EXPECT_EQ(command.saveexefile(mwsProgram(), out), ExecutableCommand::Result::Failed);
   EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("/盘空间不足!!!或文件已打开")});
   EXPECT_FALSE(fs::exists(out));
-  EXPECT_TRUE(fs::exists(session->work().file("mwsexesave.tmp")));
-  EXPECT_TRUE(fs::exists(store::ExecutableBuilder::programCopyPath(session->work(), mwsProgram())));
+  EXPECT_EQ(fileNames(session->work().root()), work);
 }
 
 TEST(ExecutableCopyPath, ReplacesTheExtensionOrAddsOne) {

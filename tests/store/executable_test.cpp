@@ -28,6 +28,7 @@ void setSlot(std::string& exe, std::int64_t at, std::int32_t marker, std::int32_
 TEST(Executable, BuiltFromAProgramWithoutABook) {
   BookFixture f;
   f.addText("章", "正文");
+  const std::set<std::string> work = fileNames(f.work->root());
   const std::string program = fakeProgram();
   writeFile(f.dir / "prog", program);
   ExecutableBuilder(f.book).saveexefile(f.dir / "prog", f.dir / "book.exe");
@@ -49,7 +50,7 @@ TEST(Executable, BuiltFromAProgramWithoutABook) {
   EXPECT_TRUE(b->bookPath.empty());
   EXPECT_EQ(b->state, 3);
   EXPECT_EQ(text::cp936ToUtf8(store::EntryData(*b, 0).document()), "正文");
-  EXPECT_FALSE(fs::exists(f.work->file("mwsexesave.tmp")));
+  EXPECT_EQ(fileNames(f.work->root()), work);
 }
 
 TEST(Executable, BuiltFromAnExecutableBookReplacesItsBook) {

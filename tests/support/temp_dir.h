@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace mzws::test {
@@ -24,5 +25,7 @@ class TempDir {
 std::string readFile(const std::filesystem::path& file);
 // Writes bytes to a file, creating its folder.
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
+// The names in a folder (not recursing); empty when it is missing.
+std::set<std::string> fileNames(const std::filesystem::path& folder);
 
 }  // namespace mzws::test
