@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "cli/console.h"
 #include "cli/failure.h"
+#include "cli/output_target.h"
 #include "cli/workspace.h"
 #include "store/error.h"
 #include "store/replacing_file.h"
@@ -15,6 +16,9 @@ namespace {
 
 int runExportText(Console& console, const Arguments& args) {
   args.requireCount(2, 2);
+  OutputTarget{
+      .path = args.positional()[1], .inputs = {args.positional()[0]}, .force = args.flag("--force")}
+      .check();
   Workspace ws;
   ws.open(args.positional()[0], args.value("--password-file"));
   if (auto f = args.value("--modify-password-file")) ws.unlock(*f);
@@ -39,7 +43,8 @@ int runExportText(Console& console, const Arguments& args) {
 Command exportTextCommand() {
   return {"export-text",
           "export all text entries to one text file (导成文本文件)",
-          "usage: mws export-text BOOK OUT.txt [--password-file F] [--modify-password-file F]\n"
+          "usage: mws export-text BOOK OUT.txt [--force] [--password-file F]\n"
+          "                       [--modify-password-file F]\n"
           "\n"
           "Writes the text of every rich-text entry, in catalog order, to OUT.txt in code page\n"
           "936 with CR LF line breaks, the bytes \"导成文本文件(&D)\" writes: each entry's title\n"
@@ -50,9 +55,10 @@ Command exportTextCommand() {
           "An entry whose stored text cannot be read contributes its title line only; it is\n"
           "reported on standard error and the exit status is then 1.\n"
           "\n"
+          "  --force                    overwrite OUT.txt when it exists\n"
           "  --password-file F          read the open password from the first line of F\n"
           "  --modify-password-file F   unlock the book with its modify password\n",
-          {{}, {"--password-file", "--modify-password-file"}, {}},
+          {{"--force"}, {"--password-file", "--modify-password-file"}, {}},
           runExportText};
 }
 

@@ -1,6 +1,7 @@
 #include "cli/command.h"
 #include "cli/console.h"
 #include "cli/failure.h"
+#include "cli/output_target.h"
 #include "store/icon_replacement.h"
 #include "text/cp936.h"
 
@@ -19,7 +20,11 @@ int runIcon(Console& console, const Arguments& args) {
   if (!current.sizeOk)
     console.err() << toTerminal(text::cp936("目标程序图标大小出错!可能图标不是32*32 16色图标!"))
                   << '\n';
-  const store::IconReplaced done = store::IconReplacement::replace(target, current, icon);
+  const store::IconReplaced done =
+      store::IconReplacement::replace(target, current, icon, [&](const fs::path& result) {
+        OutputTarget{.path = result, .inputs = {target, source}, .force = args.flag("--force")}
+            .check();
+      });
   console.out() << done.result.string() << '\n';
   return 0;
 }
@@ -29,13 +34,15 @@ int runIcon(Console& console, const Arguments& args) {
 Command iconCommand() {
   return {"icon",
           "give an executable book another icon, in a copy",
-          "usage: mws icon EXE ICON\n"
+          "usage: mws icon EXE ICON [--force]\n"
           "\n"
           "Writes a copy of EXE whose 32 x 32 16-colour icon shows the picture of ICON (an\n"
           "icon file, or any file carrying such an icon) as \"Result.exe\" beside EXE, or as\n"
           "\"Resultfile.exe\" when that cannot be written; EXE itself is never changed. The\n"
-          "icon's colour table stays EXE's. Prints the path of the copy.\n",
-          {{}, {}, {}},
+          "icon's colour table stays EXE's. Prints the path of the copy.\n"
+          "\n"
+          "  --force   overwrite the copy when it exists\n",
+          {{"--force"}, {}, {}},
           runIcon};
 }
 

@@ -5,6 +5,7 @@
 #include "cli/console.h"
 #include "cli/failure.h"
 #include "cli/import_plan.h"
+#include "cli/output_target.h"
 #include "cli/password_input.h"
 #include "cli/text_input.h"
 #include "cli/workspace.h"
@@ -111,6 +112,10 @@ int runNew(Console& console, const Arguments& args) {
   const auto& entries = plan.entries();
   if (entries.empty())
     throw Failure(kExitRefused, "no entries: none of the paths is a file a book holds");
+  OutputTarget target{
+      .path = out, .inputs = inputs, .plainBook = true, .force = args.flag("--force")};
+  for (const PlannedEntry& e : entries) target.inputs.push_back(e.path);
+  target.check();
 
   Workspace ws;
   store::Book& book = ws.book();
@@ -165,8 +170,8 @@ int runNew(Console& console, const Arguments& args) {
 Command newCommand() {
   return {"new",
           "build a book from files and folders",
-          "usage: mws new OUT.mws PATH... [--open-password-file F] [--modify-password-file F]\n"
-          "                              [--jobs N]\n"
+          "usage: mws new OUT.mws PATH... [--force] [--open-password-file F]\n"
+          "                              [--modify-password-file F] [--jobs N]\n"
           "\n"
           "Builds a book whose entries are the files given, in order. A folder becomes an\n"
           "entry whose children are its contents in name order. Files are taken by extension:\n"
@@ -177,10 +182,11 @@ Command newCommand() {
           "               stored whole, titled by the file's name\n"
           "Other files are skipped with a warning. A book holds at most 5000 entries.\n"
           "\n"
+          "  --force                    overwrite OUT when it exists\n"
           "  --open-password-file F     the open password, from the first line of F\n"
           "  --modify-password-file F   the modify password, from the first line of F\n"
           "  --jobs N                   pack on N threads (default: one per core)\n",
-          {{}, {"--open-password-file", "--modify-password-file", "--jobs"}, {}},
+          {{"--force"}, {"--open-password-file", "--modify-password-file", "--jobs"}, {}},
           runNew};
 }
 

@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/console.h"
 #include "cli/failure.h"
+#include "cli/output_target.h"
 #include "cli/workspace.h"
 #include "store/executable_builder.h"
 
@@ -35,6 +36,9 @@ int runPublish(Console&, const Arguments& args) {
                                       " is not installed beside mws; give the program to publish "
                                       "with --program EXE");
   }
+  OutputTarget{
+      .path = out, .inputs = {args.positional()[0], program}, .force = args.flag("--force")}
+      .check();
   Workspace ws;
   // Upgrade files stay out: they would come back twice beside the new copy.
   ws.open(args.positional()[0], args.value("--password-file"), false);
@@ -49,19 +53,21 @@ int runPublish(Console&, const Arguments& args) {
 Command publishCommand() {
   return {"publish",
           "build an executable book",
-          "usage: mws publish BOOK -o OUT [--program EXE] [--password-file F]\n"
+          "usage: mws publish BOOK -o OUT [--force] [--program EXE] [--password-file F]\n"
           "                    [--modify-password-file F]\n"
           "\n"
           "Builds an executable book: a copy of the program without any book it carries, with\n"
           "BOOK appended, in BOOK's open mode and with its settings. The program is the mzws\n"
-          "installed beside mws unless --program says otherwise. BOOK may itself be an\n"
-          "executable book.\n"
+          "installed beside mws unless --program says otherwise: an ELF program whose bytes\n"
+          "824..1023 are free for the book's slot. BOOK may itself be an executable book. OUT\n"
+          "may be neither BOOK nor the program.\n"
           "\n"
           "  -o, --output OUT           the executable book to write\n"
+          "  --force                    overwrite OUT when it exists\n"
           "  --program EXE              the program to carry the book\n"
           "  --password-file F          read BOOK's open password from the first line of F\n"
           "  --modify-password-file F   BOOK's modify password, needed when it has one\n",
-          {{},
+          {{"--force"},
            {"--output", "--program", "--password-file", "--modify-password-file"},
            {{"-o", "--output"}}},
           runPublish};

@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "cli/console.h"
 #include "cli/failure.h"
+#include "cli/output_target.h"
 #include "cli/password_input.h"
 #include "cli/text_input.h"
 #include "cli/workspace.h"
@@ -268,6 +269,10 @@ int runSet(Console& console, const Arguments& args) {
   const auto pairs = parsePairs(args.positional());
   const fs::path book = args.positional()[0];
   const auto outArg = args.value("--output");
+  if (outArg)
+    OutputTarget{
+        .path = *outArg, .inputs = {book}, .plainBook = true, .force = args.flag("--force")}
+        .check();
   // Held from reading to writing, so that a second writer's changes are not lost.
   const store::BookLock lock(outArg ? fs::path(*outArg) : book);
   Workspace ws;
@@ -292,7 +297,7 @@ int runSet(Console& console, const Arguments& args) {
 Command setCommand() {
   return {"set",
           "change a book's settings: open mode, caption, hidden menus, cover, skin, ...",
-          "usage: mws set BOOK KEY=VALUE... [-o OUT] [--password-file F]\n"
+          "usage: mws set BOOK KEY=VALUE... [-o OUT [--force]] [--password-file F]\n"
           "               [--modify-password-file F]\n"
           "\n"
           "Sets the book settings and writes BOOK again (or OUT) as \"另存为\" does, so that\n"
@@ -332,9 +337,12 @@ Command setCommand() {
           "                                     (empty value: none)\n"
           "\n"
           "  -o, --output OUT           write the book to OUT instead of BOOK\n"
+          "  --force                    overwrite OUT when it exists\n"
           "  --password-file F          read BOOK's open password from the first line of F\n"
           "  --modify-password-file F   BOOK's modify password, needed when it has one\n",
-          {{}, {"--output", "--password-file", "--modify-password-file"}, {{"-o", "--output"}}},
+          {{"--force"},
+           {"--output", "--password-file", "--modify-password-file"},
+           {{"-o", "--output"}}},
           runSet};
 }
 

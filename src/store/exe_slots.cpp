@@ -43,6 +43,16 @@ bool slotAreaUsable(const InFile& exe) {
   return true;
 }
 
+void requireSlotProgram(const InFile& program) {
+  if (!isExecutableFile(program))
+    throw Error(ErrorKind::Refused, 0, {},
+                program.path().string() + " is not an ELF program; it cannot carry books");
+  if (!slotAreaUsable(program))
+    throw Error(ErrorKind::Refused, 0, {},
+                program.path().string() +
+                    ": bytes 824..1023 are not free; the program was not linked to carry books");
+}
+
 bool isExecutableFile(const InFile& file) {
   return file.size() >= 4 && file.readAt(0, 4) ==
                                  "\x7f"

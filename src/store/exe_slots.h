@@ -35,6 +35,10 @@ std::optional<Span> readTemplateSlot(const InFile& exe, std::int64_t slot);
 // True when bytes 824..1023 are all zero or hold only slot fields.
 bool slotAreaUsable(const InFile& exe);
 
+// Throws Refused unless the file is a program that can carry books and blocks in its slots: an
+// ELF executable whose slot area is usable.
+void requireSlotProgram(const InFile& program);
+
 // A book to read: the file and the offset of the book in it.
 struct BookSource {
   std::filesystem::path file;

@@ -21,11 +21,7 @@ void ExecutableBuilder::saveexefile(const fs::path& source, const fs::path& dest
     throw Error(ErrorKind::Refused, 0, text::cp936("该文件的属性是只读或不可写！请另存一文件!"),
                 "the destination is read-only");
   InFile program(source);
-  if (!slotAreaUsable(program))
-    throw Error(ErrorKind::Refused, 0, {},
-                source.string() +
-                    ": bytes 824..1023 hold neither zeros nor a book slot table; "
-                    "the program was not linked to carry books");
+  requireSlotProgram(program);
   const std::int32_t oldBook = readSlotOffset(program, slot);
   if (oldBook > 256 && oldBook > program.size())
     throw Error(ErrorKind::Damaged, 0, {}, source.string() + ": its book slot points past its end");

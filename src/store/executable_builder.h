@@ -18,8 +18,8 @@ class ExecutableBuilder {
   // Copies source without any book it carries, appends the open book written for publishing
   // and fills the slot. The destination is replaced only when the result is complete; the
   // build's temporary files are gone when it returns, also when it fails. Throws Refused for a
-  // read-only destination ("该文件的属性是只读或不可写！请另存一文件!") or a program whose slot
-  // area is in use, Io when copying fails.
+  // read-only destination ("该文件的属性是只读或不可写！请另存一文件!") or a source that is no
+  // ELF program or whose slot area is in use, Io when copying fails.
   void saveexefile(const std::filesystem::path& source, const std::filesystem::path& destination,
                    std::int64_t slot = 940);
 

@@ -77,7 +77,8 @@ std::optional<std::int64_t> IconReplacement::findImageData(const InFile& target,
 }
 
 IconReplaced IconReplacement::replace(const fs::path& target, const TargetIcon& current,
-                                      const IconImage& newIcon) {
+                                      const IconImage& newIcon,
+                                      const std::function<void(const fs::path&)>& claim) {
   if (target.empty()) refuse("目标文件不能为空!", "no target was chosen");
   if (!newIcon.standard())
     refuse("图标格式出错!图标要是大小32*32 16色的图标!",
@@ -93,6 +94,7 @@ IconReplaced IconReplacement::replace(const fs::path& target, const TargetIcon& 
     const fs::path result = folder / name;
     std::error_code ec;
     if (fs::equivalent(result, target, ec)) continue;  // the target is never changed
+    if (claim) claim(result);
     try {
       writeResult(in, *at, newIcon.imageData(), result);
       return {result, *at};

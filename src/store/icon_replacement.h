@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "store/icon_image.h"
 
@@ -42,9 +43,11 @@ class IconReplacement {
   // current icon's, as "Result.exe" in the target's folder or, when that cannot be written
   // (or is the target), "Resultfile.exe". The colour table stays the target's. Throws Refused
   // with the system's message when the image data is not found, and Refused for a new icon
-  // that is not 32 x 32 with 16 colours.
+  // that is not 32 x 32 with 16 colours. `claim`, when given, sees each result file before it
+  // is written and may refuse it by throwing.
   static IconReplaced replace(const std::filesystem::path& target, const TargetIcon& current,
-                              const IconImage& newIcon);
+                              const IconImage& newIcon,
+                              const std::function<void(const std::filesystem::path&)>& claim = {});
 
   // The system's message when the icon data is not found (code page 936).
   static std::string notFoundMessage();

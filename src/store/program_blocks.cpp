@@ -32,9 +32,7 @@ PlacedBlocks attachProgramBlocks(const fs::path& program, const ProgramBlocks& b
     refuse(blocks.helpBook.string() + ": the help book must be shorter than 16 MiB");
 
   InFile source(program);
-  if (!slotAreaUsable(source))
-    refuse(program.string() +
-           ": bytes 824..1023 are not free; the program was not linked to carry blocks");
+  requireSlotProgram(source);
   if (!slotsEmpty(source))
     refuse(program.string() + ": the program carries books or templates already");
 

@@ -27,10 +27,10 @@ struct PlacedBlocks {
 
 // Writes destination as program (stripped beforehand: nothing may change it after), zero
 // padding up to a multiple of 256, the Word and Excel template blocks and the help book, and
-// fills the help slot and the two template slots. Throws Refused when the program's slot area
-// is in use or holds any slot already, the help book is not shorter than 16 MiB or the result
-// would pass 2 GiB; Io when a file cannot be read or written. destination is replaced only
-// when complete.
+// fills the help slot and the two template slots. Throws Refused when the program is no ELF
+// program, its slot area is in use or holds any slot already, the help book is not shorter than 16
+// MiB or the result would pass 2 GiB; Io when a file cannot be read or written. destination is
+// replaced only when complete.
 PlacedBlocks attachProgramBlocks(const std::filesystem::path& program, const ProgramBlocks& blocks,
                                  const std::filesystem::path& destination,
                                  Random& random = Random::shared());

@@ -118,7 +118,7 @@ TEST_F(NewTest, FolderEntriesAreTitledByTheFolderName) {
   writeFile(path("v1.2 文集/a.txt"), "a");
   for (const std::string& given :
        {path("v1.2 文集").string() + "/", path("v1.2 文集").string() + "/./"}) {
-    ASSERT_EQ(mws({"new", path("f.mws"), given}).code, 0) << given;
+    ASSERT_EQ(mws({"new", path("f.mws"), given, "--force"}).code, 0) << given;
     OpenedBook b(path("f.mws"), path("check"));
     EXPECT_EQ(text::cp936ToUtf8(b.book.catalog.title(0)), "v1.2 文集") << given;
     EXPECT_EQ(b.book.catalog.entry(0).icon(), 1) << "the automatic folder icon";

@@ -12,7 +12,7 @@ using ::testing::HasSubstr;
 class PasswordsTest : public CliTest {
  protected:
   fs::path lockedBook(const std::string& openPassword, const std::string& modifyPassword = {}) {
-    std::vector<std::string> args = {"new", path("p.mws"), file("a.txt", "正文\n内容")};
+    std::vector<std::string> args = {"new", path("p.mws"), file("a.txt", "正文\n内容"), "--force"};
     if (!openPassword.empty()) {
       args.push_back("--open-password-file");
       args.push_back(passwordFile("open.pw", openPassword));
