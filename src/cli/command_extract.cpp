@@ -3,13 +3,13 @@
 
 #include "cli/command.h"
 #include "cli/console.h"
+#include "cli/destination_tree.h"
 #include "cli/document_export.h"
 #include "cli/entry_kinds.h"
 #include "cli/failure.h"
 #include "cli/safe_names.h"
 #include "cli/workspace.h"
 #include "store/error.h"
-#include "store/replacing_file.h"
 #include "store/work_folder.h"
 #include "text/cp936.h"
 
@@ -21,31 +21,25 @@ namespace fs = std::filesystem;
 class Extraction {
  public:
   Extraction(Workspace& ws, Console& console, fs::path root, bool force)
-      : ws_(ws), console_(console), exporter_(ws), root_(std::move(root)), force_(force) {}
+      : ws_(ws), console_(console), exporter_(ws), tree_(std::move(root), force) {}
 
   // Returns the number of entries that could not be written.
   int run();
 
  private:
   void extractEntry(int position);
-  void writeFile(int position, const fs::path& target);
   void writePage(int position, const fs::path& folder);
-  void makeFolder(const fs::path& folder);
-  // Refuses to replace an existing file unless forced.
-  void claim(const fs::path& target);
 
   Workspace& ws_;
   Console& console_;
   DocumentExport exporter_;
-  fs::path root_;
-  bool force_;
+  DestinationTree tree_;                 // every path below is relative to its root
   std::map<fs::path, SafeNames> names_;  // per folder
   std::vector<fs::path> folderOf_;       // per position: its own folder, when it has children
 };
 
 int Extraction::run() {
   const store::Catalog& catalog = ws_.book().catalog;
-  makeFolder(root_);
   folderOf_.assign(static_cast<std::size_t>(catalog.size()), {});
   int failed = 0;
   for (int p = 0; p < catalog.size(); ++p) {
@@ -65,12 +59,13 @@ int Extraction::run() {
 void Extraction::extractEntry(int p) {
   const store::Catalog& catalog = ws_.book().catalog;
   const int parent = catalog.parentOf(p);
-  const fs::path parentFolder = parent < 0 ? root_ : folderOf_[static_cast<std::size_t>(parent)];
+  const fs::path parentFolder =
+      parent < 0 ? fs::path() : folderOf_[static_cast<std::size_t>(parent)];
   const std::string base = SafeNames::fromTitle(text::cp936ToUtf8(catalog.title(p)));
   fs::path own = parentFolder;  // where the entry's own document goes
   if (catalog.hasChildren(p)) {
     own = parentFolder / names_[parentFolder].unique(base, "");
-    makeFolder(own);
+    tree_.makeFolder(own);
     folderOf_[static_cast<std::size_t>(p)] = own;
   }
   const store::CatalogEntry& e = catalog.entry(p);
@@ -88,41 +83,11 @@ void Extraction::extractEntry(int p) {
     writePage(p, folder);
     return;
   }
-  writeFile(p, own / names_[own].unique(base, "." + documentExtension(e).value_or("bin")));
-}
-
-void Extraction::makeFolder(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder))
-    throw Failure(kExitRefused, folder.string() + ": cannot create the folder");
-}
-
-void Extraction::claim(const fs::path& target) {
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(target, ec);
-  if (!fs::exists(st)) return;
-  if (!force_)
-    throw Failure(kExitRefused, target.string() + " exists; give --force to overwrite it");
-  if (fs::is_directory(st))
-    throw Failure(kExitRefused, target.string() + " is a folder; not overwritten");
-  fs::remove(target, ec);
-}
-
-void Extraction::writeFile(int p, const fs::path& target) {
-  claim(target);
-  try {
-    store::ReplacingFile file(target, store::ReplacingFile::Links::Replace);
-    exporter_.write(p, [&](std::string_view piece) { file.out().write(piece); });
-    file.commit();
-  } catch (const Error& e) {
-    if (e.kind() != ErrorKind::Io) throw;
-    throw Failure(kExitRefused, target.string() + ": cannot write: " + e.what());
-  }
+  tree_.writeFile(own / names_[own].unique(base, "." + documentExtension(e).value_or("bin")),
+                  [&](const DestinationTree::Sink& sink) { exporter_.write(p, sink); });
 }
 
 void Extraction::writePage(int p, const fs::path& folder) {
-  makeFolder(folder);
   // Unpacked beside the run's files first, so that a name already taken is found before
   // anything of this page is written.
   struct Staging {
@@ -134,17 +99,8 @@ void Extraction::writePage(int p, const fs::path& folder) {
   std::vector<fs::path> items;
   for (fs::directory_iterator it(staging.path, ec), end; !ec && it != end; it.increment(ec))
     items.push_back(it->path());
-  for (const fs::path& item : items) {
-    const fs::path target = folder / item.filename();
-    if (fs::exists(fs::symlink_status(target, ec)) && !force_)
-      throw Failure(kExitRefused, target.string() + " exists; give --force to overwrite it");
-  }
-  for (const fs::path& item : items) {
-    const fs::path target = folder / item.filename();
-    if (!fs::is_directory(item)) claim(target);
-    fs::copy(item, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (ec) throw Failure(kExitRefused, target.string() + ": " + ec.message());
-  }
+  for (const fs::path& item : items) tree_.claim(folder / item.filename(), fs::is_directory(item));
+  tree_.copyTree(staging.path, folder);
 }
 
 int runExtract(Console& console, const Arguments& args) {

@@ -93,6 +93,46 @@ TEST_F(ExtractTest, ExistingFilesAreKeptWithoutForce) {
   EXPECT_EQ(readFile(path("out/正文.txt")), "新的内容");
 }
 
+TEST_F(ExtractTest, LinksPlantedInTheDestinationAreRefusedNotFollowed) {
+  writeFile(path("src/a.txt"), "第一章\n正文");
+  writeFile(path("src/page.htm"), SampleTree::kPage);
+  writeFile(path("src/page.files/sub/p.gif"), SampleTree::kGif);
+  ASSERT_EQ(mws({"new", path("book.mws"), path("src")}).code, 0);
+  writeFile(path("outside/victim"), "keep");
+  struct Case {
+    const char* name;
+    std::string link;  // below the destination, to be planted
+    std::string to;    // its target, outside the destination
+    bool force;
+  };
+  const std::vector<Case> cases = {
+      {"the root's child folder", "src", "outside", false},
+      {"the root's child folder", "src", "outside", true},
+      {"a file to be written", "src/第一章.txt", "outside/victim", false},
+      {"a file to be written", "src/第一章.txt", "outside/victim", true},
+      {"a folder inside a companion folder", "src/page/page.files/sub", "outside", true},
+      {"a dangling link", "src/第一章.txt", "outside/missing", false},
+      {"a dangling link", "src/第一章.txt", "outside/missing", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path out = path("out" + std::to_string(++n));
+    fs::create_directories((out / c.link).parent_path());
+    fs::create_symlink(path(c.to), out / c.link);
+    std::vector<std::string> args = {"extract", path("book.mws"), out};
+    if (c.force) args.push_back("--force");
+    const RunResult r = mws(args);
+    EXPECT_EQ(r.code, 1) << c.name;
+    EXPECT_THAT(r.err, HasSubstr((out / c.link).string() + " is a symbolic link")) << c.name;
+    std::vector<fs::path> outside;
+    for (const auto& e : fs::recursive_directory_iterator(path("outside")))
+      outside.push_back(e.path());
+    EXPECT_EQ(outside, std::vector<fs::path>{path("outside/victim")}) << c.name;
+    EXPECT_EQ(readFile(path("outside/victim")), "keep") << c.name;
+    EXPECT_TRUE(fs::is_symlink(out / c.link)) << c.name;
+  }
+}
+
 TEST_F(ExtractTest, CopyProtectedBookGivesItsContentOnlyWithTheModifyPassword) {
   StoreBook b(path("work"));
   b.addText("保密", "不许复制");
