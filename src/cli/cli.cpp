@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <iostream>
 #include <new>
@@ -45,8 +47,9 @@ int runCommand(const Command& command, const std::vector<std::string>& words, Co
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Console console(out, err);
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        Terminals terminals) {
+  Console console(out, err, terminals);
   if (args.empty()) {
     printOverview(err);
     return kExitUsage;
@@ -95,7 +98,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 }
 
 int run(const std::vector<std::string>& args) {
-  const int code = run(args, std::cout, std::cerr);
+  const int code =
+      run(args, std::cout, std::cerr, {::isatty(STDOUT_FILENO) == 1, ::isatty(STDERR_FILENO) == 1});
   std::cout.flush();
   return code;
 }

@@ -44,7 +44,7 @@ int runList(Console& console, const Arguments& args) {
     const store::CatalogEntry& e = b.catalog.entry(p);
     out << p << ' ' << std::string(2 * static_cast<std::size_t>(b.catalog.level(p)), ' ')
         << kindName(e.kind()) << ' ' << e.contentSize() << ' '
-        << text::cp936ToUtf8(b.catalog.title(p)) << '\n';
+        << console.outText(text::cp936ToUtf8(b.catalog.title(p))) << '\n';
   }
   return 0;
 }
@@ -57,7 +57,9 @@ Command listCommand() {
           "usage: mws list BOOK [--json] [--password-file F]\n"
           "\n"
           "Prints one line per entry in catalog order: the position, two spaces per level,\n"
-          "the kind of its document, the stored size of its content and its title.\n"
+          "the kind of its document, the stored size of its content and its title. On a\n"
+          "terminal, control characters in titles are shown as \\xNN; written to a pipe or a\n"
+          "file, titles keep their bytes.\n"
           "\n"
           "  --json              print a JSON array of entries\n"
           "  --password-file F   read the open password from the first line of F\n",

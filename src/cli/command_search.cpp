@@ -14,18 +14,21 @@
 namespace mzws::cli {
 namespace {
 
-void printResults(std::ostream& out, const store::Catalog& catalog, const std::vector<int>& found) {
-  for (int p : found) out << p << '\t' << text::cp936ToUtf8(catalog.title(p)) << '\n';
+void printResults(Console& console, const store::Catalog& catalog, const std::vector<int>& found) {
+  for (int p : found)
+    console.out() << p << '\t' << console.outText(text::cp936ToUtf8(catalog.title(p))) << '\n';
 }
 
 // What the full-text search could not look into, one line each on the error stream.
 void reportSkipped(Console& console, const store::Catalog& catalog,
                    const store::FullTextResult& result) {
   for (int p : result.webArchives)
-    console.warn("entry " + std::to_string(p) + " (" + text::cp936ToUtf8(catalog.title(p)) +
+    console.warn("entry " + std::to_string(p) + " (" +
+                 console.errText(text::cp936ToUtf8(catalog.title(p))) +
                  ") not searched: a web archive without a text copy needs a web view");
   for (int p : result.unreadable)
-    console.warn("entry " + std::to_string(p) + " (" + text::cp936ToUtf8(catalog.title(p)) +
+    console.warn("entry " + std::to_string(p) + " (" +
+                 console.errText(text::cp936ToUtf8(catalog.title(p))) +
                  ") not searched: its stored text cannot be read");
 }
 
@@ -54,7 +57,7 @@ int runSearch(Console& console, const Arguments& args) {
   }
   if (found.empty())
     throw Error(ErrorKind::Refused, 0, text::cp936(full ? "没有找到记录!" : "找不到记录"));
-  printResults(console.out(), catalog, found);
+  printResults(console, catalog, found);
   return 0;
 }
 
@@ -68,7 +71,8 @@ Command searchCommand() {
           "Searches the whole book as the search tab does and prints one line per result, in\n"
           "catalog order: the position, a TAB and the title. With no result the system's message\n"
           "goes to standard error and the exit status is 1. Quote KEYWORDS that hold spaces;\n"
-          "put -- before KEYWORDS that begin with \"-\".\n"
+          "put -- before KEYWORDS that begin with \"-\". On a terminal, control characters in\n"
+          "titles are shown as \\xNN; written to a pipe or a file, titles keep their bytes.\n"
           "\n"
           "Title search (the default) finds the titles that contain KEYWORDS (trimmed, letters in\n"
           "either case), or whose pinyin initials do: zg finds 中国历史.\n"

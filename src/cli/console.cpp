@@ -16,6 +16,31 @@ std::string toTerminal(std::string_view cp936) {
   return out;
 }
 
+std::string escapeControls(std::string_view utf8) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(utf8.size());
+  for (const char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string Console::outText(std::string_view utf8) const {
+  return terminals_.out ? escapeControls(utf8) : std::string(utf8);
+}
+
+std::string Console::errText(std::string_view utf8) const {
+  return terminals_.err ? escapeControls(utf8) : std::string(utf8);
+}
+
 void Console::warn(std::string_view utf8) { err_ << "mws: " << utf8 << '\n'; }
 
 void Console::report(const Error& error, std::string_view where) {

@@ -1,10 +1,13 @@
 #include "cli_fixture.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
@@ -36,6 +39,11 @@ RunResult CliTest::mws(const std::vector<std::string>& args) {
 fs::path CliTest::binary() { return fs::path(MZWS_BINARY_DIR) / "src" / "cli" / "mws"; }
 
 RunResult CliTest::mwsBinary(const std::vector<std::string>& args, bool detached) {
+  return runProgram(binary(), args, detached);
+}
+
+RunResult CliTest::runProgram(const fs::path& programPath, const std::vector<std::string>& args,
+                              bool detached) {
   const fs::path outFile = dir_ / ".run-out", errFile = dir_ / ".run-err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -47,7 +55,7 @@ RunResult CliTest::mwsBinary(const std::vector<std::string>& args, bool detached
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   if (detached) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  const std::string program = binary().string();
+  const std::string program = programPath.string();
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -64,6 +72,56 @@ RunResult CliTest::mwsBinary(const std::vector<std::string>& args, bool detached
   posix_spawnattr_destroy(&attr);
   r.out = readFile(outFile);
   r.err = readFile(errFile);
+  return r;
+}
+
+RunResult CliTest::mwsOnTerminal(const std::vector<std::string>& args) {
+  int master[2] = {-1, -1}, slave[2] = {-1, -1};
+  RunResult r;
+  for (int i = 0; i < 2; ++i) {
+    if (::openpty(&master[i], &slave[i], nullptr, nullptr, nullptr) != 0) return r;
+    termios raw{};
+    ::tcgetattr(slave[i], &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave[i], TCSANOW, &raw);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, slave[0], 1);
+  posix_spawn_file_actions_adddup2(&actions, slave[1], 2);
+  const std::string program = binary().string();
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const bool started =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  for (int fd : slave) ::close(fd);
+  // Read both until the program has closed them (EIO), so neither fills up and blocks it.
+  std::string* into[2] = {&r.out, &r.err};
+  pollfd fds[2] = {{master[0], POLLIN, 0}, {master[1], POLLIN, 0}};
+  for (int open = started ? 2 : 0; open > 0;) {
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (int fd : master) ::close(fd);
+  int status = 0;
+  if (started && waitpid(pid, &status, 0) == pid)
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
 }
 

@@ -30,6 +30,12 @@ class CliTest : public ::testing::Test {
   // The built mws binary, stdin from /dev/null; `detached` starts it in a new session so it
   // has no controlling terminal.
   RunResult mwsBinary(const std::vector<std::string>& args, bool detached = false);
+  // The same for another copy of the program.
+  RunResult runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                       bool detached = false);
+  // The built binary with its standard output and standard error on terminals of their own
+  // (raw, so bytes pass unchanged).
+  static RunResult mwsOnTerminal(const std::vector<std::string>& args);
   // Starts the built binary without waiting; returns its process id. Output is discarded,
   // diagnostics too unless errFile is given.
   int startBinary(const std::vector<std::string>& args, const std::filesystem::path& errFile = {});

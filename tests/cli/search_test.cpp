@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,69 @@ TEST_F(SearchTest, TheBinaryPrintsTheSystemsMessageWhenNothingIsFound) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_THAT(r.err, ::testing::EndsWith("needs a web view\n没有找到记录!\n"));
+}
+
+}  // namespace
+}  // namespace mzws::test
+
+namespace mzws::test {
+namespace {
+
+class TitleOutputTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    StoreBook b(path("work"));
+    b.addText(kTitle, "北京");
+    const int p = b.book.catalog.append(text::cp936(kArchive), store::CatalogEntry::fresh());
+    store::EntryStore::commit(
+        b.book, p,
+        store::EntryStore::prepareFile(file("a.mht", "北京"), store::ContentKind::WebArchive));
+    b.save(path("book.mws"));
+  }
+  // Titles that would move the cursor, colour the text and set the window title.
+  static constexpr const char* kTitle = "红\x1b[31m字\x07\x7f\x01!";
+  static constexpr const char* kArchive = "档\x1b]0;x\x1b\\";
+};
+
+// Control bytes other than the line breaks and TABs the tool itself writes.
+bool hasControls(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F;
+  });
+}
+
+TEST_F(TitleOutputTest, ControlCharactersAreEscapedOnATerminalAndKeptInPipesAndFiles) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> outTitles, errTitles;
+  };
+  const std::string book = path("book.mws").string();
+  const std::vector<Case> cases = {
+      {{"list", book}, {kTitle, kArchive}, {}},
+      {{"search", book, "红"}, {kTitle}, {}},
+      {{"search", book, "--full", "北京"}, {kTitle}, {kArchive}},
+  };
+  const std::map<std::string, std::string> escaped = {{kTitle, "红\\x1b[31m字\\x07\\x7f\\x01!"},
+                                                      {kArchive, "档\\x1b]0;x\\x1b\\"}};
+  for (const Case& c : cases) {
+    const std::string shown = c.args[0] + " " + c.args.back();
+    for (const RunResult& r : {mws(c.args), mwsBinary(c.args)}) {
+      EXPECT_EQ(r.code, 0) << shown << ": " << r.err;
+      for (const std::string& t : c.outTitles) EXPECT_THAT(r.out, HasSubstr(t + "\n")) << shown;
+      for (const std::string& t : c.errTitles)
+        EXPECT_THAT(r.err, HasSubstr("(" + t + ")")) << shown;
+    }
+    const RunResult terminal = mwsOnTerminal(c.args);
+    EXPECT_EQ(terminal.code, 0) << shown << ": " << terminal.err;
+    EXPECT_FALSE(hasControls(terminal.out)) << shown << ": " << terminal.out;
+    EXPECT_FALSE(hasControls(terminal.err)) << shown << ": " << terminal.err;
+    for (const std::string& t : c.outTitles)
+      EXPECT_THAT(terminal.out, HasSubstr(escaped.at(t) + "\n")) << shown;
+    for (const std::string& t : c.errTitles)
+      EXPECT_THAT(terminal.err, HasSubstr("(" + escaped.at(t) + ")")) << shown;
+  }
 }
 
 }  // namespace
