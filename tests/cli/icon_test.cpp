@@ -71,6 +71,17 @@ TEST_F(IconTest, ResultExeHasTheNewIconStillRunsAndOpensItsBook) {
   const std::string self = path("Result.exe").string() + " --version > " + path("v.txt").string();
   ASSERT_EQ(std::system(self.c_str()), 0);
   EXPECT_EQ(readFile(path("v.txt")), runs.out);
+
+  // The copy is replaced only with --force, and never when it is the icon being read.
+  const RunResult again = mws({"icon", path("book.exe"), file("other.ico", icon(9))});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_THAT(again.err, HasSubstr("Result.exe exists; give --force"));
+  const RunResult itself = mws({"icon", path("book.exe"), path("Result.exe"), "--force"});
+  EXPECT_EQ(itself.code, 2);
+  EXPECT_THAT(itself.err, HasSubstr("same file as"));
+  EXPECT_TRUE(readFile(path("Result.exe")) == expected);
+  ASSERT_EQ(mws({"icon", path("book.exe"), path("other.ico"), "--force"}).code, 0);
+  EXPECT_TRUE(readFile(path("Result.exe")) != expected);
 }
 
 TEST_F(IconTest, TargetsWithoutTheIconAreRefused) {
