@@ -29,6 +29,8 @@ void printOverview(std::ostream& out) {
   out << "\n"
          "Run \"mws COMMAND --help\" for a command's arguments. A book with an open password\n"
          "asks for it on the terminal, or reads it from --password-file F (first line).\n"
+         "A command that writes a file never writes over its inputs or the running program,\n"
+         "and replaces a file that exists only with --force.\n"
          "Exit status: 0 success, 1 refused or damaged book, 2 usage error.\n";
 }
 
