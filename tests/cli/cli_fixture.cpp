@@ -21,6 +21,22 @@ extern char** environ;
 
 namespace mzws::test {
 namespace fs = std::filesystem;
+namespace {
+
+// Starts program with args; returns its process id, or -1.
+pid_t spawn(const fs::path& program, const std::vector<std::string>& args,
+            const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attr) {
+  std::vector<std::string> words = {program.string()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, words[0].c_str(), actions, attr, argv.data(), environ) != 0) pid = -1;
+  return pid;
+}
+
+}  // namespace
 
 void CliTest::SetUp() {
   fs::create_directories(dir_ / "home");
@@ -55,19 +71,8 @@ RunResult CliTest::runProgram(const fs::path& programPath, const std::vector<std
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   if (detached) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  const std::string program = programPath.string();
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
   RunResult r;
-  if (posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  r.code = waitBinary(spawn(programPath, args, &actions, &attr));
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   r.out = readFile(outFile);
@@ -90,21 +95,13 @@ RunResult CliTest::mwsOnTerminal(const std::vector<std::string>& args) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, slave[0], 1);
   posix_spawn_file_actions_adddup2(&actions, slave[1], 2);
-  const std::string program = binary().string();
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const bool started =
-      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  const pid_t pid = spawn(binary(), args, &actions, nullptr);
   posix_spawn_file_actions_destroy(&actions);
   for (int fd : slave) ::close(fd);
   // Read both until the program has closed them (EIO), so neither fills up and blocks it.
   std::string* into[2] = {&r.out, &r.err};
   pollfd fds[2] = {{master[0], POLLIN, 0}, {master[1], POLLIN, 0}};
-  for (int open = started ? 2 : 0; open > 0;) {
+  for (int open = pid > 0 ? 2 : 0; open > 0;) {
     if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -119,9 +116,7 @@ RunResult CliTest::mwsOnTerminal(const std::vector<std::string>& args) {
     }
   }
   for (int fd : master) ::close(fd);
-  int status = 0;
-  if (started && waitpid(pid, &status, 0) == pid)
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.code = waitBinary(pid);
   return r;
 }
 
@@ -135,14 +130,7 @@ int CliTest::startBinary(const std::vector<std::string>& args, const fs::path& e
   else
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-  const std::string program = binary().string();
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  const pid_t pid = spawn(binary(), args, &actions, nullptr);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
