@@ -16,6 +16,9 @@ std::string toTerminal(std::string_view cp936) {
   return out;
 }
 
+namespace {
+
+// Control characters (C0 and DEL) as "\xNN", everything else as it is.
 std::string escapeControls(std::string_view utf8) {
   static const char hex[] = "0123456789abcdef";
   std::string out;
@@ -32,6 +35,8 @@ std::string escapeControls(std::string_view utf8) {
   }
   return out;
 }
+
+}  // namespace
 
 std::string Console::outText(std::string_view utf8) const {
   return terminals_.out ? escapeControls(utf8) : std::string(utf8);

@@ -46,9 +46,6 @@ class Console {
   Terminals terminals_;
 };
 
-// Control characters (C0 and DEL) as "\xNN", everything else as it is.
-std::string escapeControls(std::string_view utf8);
-
 // Code page 936 text for the terminal: UTF-8 with CR LF turned into LF.
 std::string toTerminal(std::string_view cp936);
 

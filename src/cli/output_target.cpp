@@ -37,9 +37,9 @@ bool isExecutable(const fs::path& path) {
 
 }  // namespace
 
-void OutputTarget::refuseOverwrite(const fs::path& target, bool isFolder, bool replace) {
+void OutputTarget::refuseOverwrite(const fs::path& target, bool isFolder, bool force) {
   if (isFolder) throw Failure(kExitRefused, target.string() + " is a folder; not overwritten");
-  if (!replace)
+  if (!force)
     throw Failure(kExitRefused, target.string() + " exists; give --force to overwrite it");
 }
 
