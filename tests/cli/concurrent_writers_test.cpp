@@ -73,21 +73,20 @@ TEST_F(ConcurrentWritersTest, TwoSetsKeepBothChangesOrRefuseOne) {
   }
 }
 
-TEST_F(ConcurrentWritersTest, SetAndMergeOnOneBookBothLand) {
-  const std::string book = path("book.mws").string();
+TEST_F(ConcurrentWritersTest, MergeReadsAWholeBookWhileSetRewritesIt) {
+  // A merge never writes over its own input: it reads the book while set rewrites it in place.
+  const std::string book = path("book.mws").string(), merged = path("merged.mws").string();
+  const std::string before = mws({"list", book}).out;
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
-    const std::string before = mws({"list", book}).out;
     const std::string caption = "合并" + std::to_string(round);
-    const auto r = together({{"merge", book, path("other.mws").string(), "-o", book},
+    const auto r = together({{"merge", book, path("other.mws").string(), "-o", merged, "--force"},
                              {"set", book, "caption=" + caption}});
+    EXPECT_EQ(r[0].code, 0) << r[0].err;
     ASSERT_EQ(mws({"verify", book}).code, 0);
-    const std::string after = mws({"list", book}).out;
-    if (wrote(r[0])) {
-      EXPECT_GT(after.size(), before.size());
-    } else {
-      EXPECT_EQ(after, before);
-    }
+    ASSERT_EQ(mws({"verify", merged}).code, 0);
+    EXPECT_GT(mws({"list", merged}).out.size(), before.size());
+    EXPECT_EQ(mws({"list", book}).out, before);
     if (wrote(r[1])) {
       EXPECT_THAT(info(book), HasSubstr(caption));
     }
