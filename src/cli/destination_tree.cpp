@@ -111,16 +111,16 @@ void DestinationTree::writeFile(const fs::path& relative,
   }
   // The folder named by its open descriptor: the temporary is created and renamed in this very
   // folder, whatever becomes of the path meanwhile.
-  const std::string folder = "/proc/self/fd/" + std::to_string(parent.fd);
+  const std::string folder = "/proc/self/fd/" + std::to_string(parent.fd) + "/";
   try {
-    store::ReplacingFile file(fs::path(folder) / name, store::ReplacingFile::Links::Replace);
+    store::ReplacingFile file(folder + name, store::ReplacingFile::Links::Replace);
     fill([&](std::string_view piece) { file.out().write(piece); });
     file.commit();
   } catch (const Error& e) {
     if (e.kind() != ErrorKind::Io) throw;
     std::string why = e.what();
     if (const auto at = why.find(folder); at != std::string::npos)
-      why.replace(at, folder.size(), shown(relative.parent_path()).string());
+      why.replace(at, folder.size(), (shown(relative.parent_path()) / "").string());
     fail(target, "cannot write: " + why);
   }
 }
