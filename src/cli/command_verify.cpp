@@ -1,7 +1,4 @@
-#include <algorithm>
-#include <atomic>
 #include <exception>
-#include <thread>
 #include <vector>
 
 #include "cli/command.h"
@@ -15,29 +12,6 @@
 
 namespace mzws::cli {
 namespace {
-
-// Unpacks every entry's items on all cores; each entry's failure, if any, by position.
-std::vector<std::exception_ptr> verifyEntries(const store::Book& book, unsigned threads) {
-  const int count = book.catalog.size();  // builds the position table before the workers read it
-  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
-  std::atomic<int> next{0};
-  auto worker = [&] {
-    for (int p = next++; p < count; p = next++) {
-      try {
-        store::EntryData(book, p).verify();
-      } catch (...) {
-        failures[static_cast<std::size_t>(p)] = std::current_exception();
-      }
-    }
-  };
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < std::min<unsigned>(threads, static_cast<unsigned>(count)); ++t)
-    pool.emplace_back(worker);
-  worker();
-  for (std::thread& t : pool) t.join();
-  return failures;
-}
 
 // Reports one failure; rethrows what is no error of a damaged item.
 void reportFailure(Console& console, const std::exception_ptr& failure, const std::string& where) {
@@ -59,13 +33,15 @@ int runVerify(Console& console, const Arguments& args) {
   ws.open(args.positional()[0], args.value("--password-file"));
   const store::Book& book = ws.book();
   int damaged = 0;
-  const auto failures =
-      verifyEntries(book, static_cast<unsigned>(args.number("--jobs", 1, 256).value_or(0)));
+  std::vector<store::CatalogEntry> records;
+  for (int p = 0; p < book.catalog.size(); ++p) records.push_back(book.catalog.entry(p));
+  const auto failures = store::verifyEntries(
+      book, records, static_cast<unsigned>(args.number("--jobs", 1, 256).value_or(0)));
   for (int p = 0; p < static_cast<int>(failures.size()); ++p) {
-    if (!failures[static_cast<std::size_t>(p)]) continue;
+    if (!failures[static_cast<std::size_t>(p)].error) continue;
     ++damaged;
     reportFailure(
-        console, failures[static_cast<std::size_t>(p)],
+        console, failures[static_cast<std::size_t>(p)].error,
         "entry " + std::to_string(p) + " \"" + text::cp936ToUtf8(book.catalog.title(p)) + "\"");
   }
   if (book.backgroundFileSetSize > 0) {

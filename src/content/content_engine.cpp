@@ -180,11 +180,7 @@ void ContentEngine::showEntry(int position, int& stage) {
   }
 
   ++stage;
-  std::string text;
-  if (isKind(kind, ContentKind::RichText))
-    text = data.document();
-  else if (!isKind(kind, ContentKind::WebPage))
-    unpackDocument(data, file);
+  const std::string text = unpackForShowing(data, file);
 
   ++stage;
   if (isKind(kind, ContentKind::RichText)) return showText(entry, text);

@@ -19,6 +19,13 @@ void unpackDocument(const store::EntryData& data, const QString& path) {
   out.close();
 }
 
+std::string unpackForShowing(const store::EntryData& data, const QString& file) {
+  const auto kind = static_cast<store::ContentKind>(data.entry().kind());
+  if (kind == store::ContentKind::RichText) return data.document();
+  if (kind != store::ContentKind::WebPage) unpackDocument(data, file);
+  return {};
+}
+
 bool writeBytes(const QString& path, std::string_view bytes) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;

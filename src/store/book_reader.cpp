@@ -83,7 +83,9 @@ std::string readCatalogText(const InFile& file, std::int64_t at, std::int32_t si
                             const std::string& version, unsigned char noticeKey) {
   requireSize(size, "catalog size");
   if (size == 0) return {};
-  if (versionNewer(version, "5.0.5")) return unpackDataToString(file, at, size);
+  constexpr auto limit = static_cast<std::int64_t>(kMaxCatalogText);
+  if (versionNewer(version, "5.0.5")) return unpackDataToString(file, at, size, limit);
+  if (size > limit) damaged("catalog text longer than any catalog");
   return subtractKey(file.readAt(at, static_cast<std::size_t>(size)), noticeKey);
 }
 

@@ -270,6 +270,9 @@ void BookWriter::write(const Job& job, const fs::path& target) {
     out.write(std::string(kSettingsSize, '\0'));
 
     auto packed = [&](const std::string& bytes) {
+      // The reader holds these whole, and no more than this.
+      if (bytes.size() > kMaxHeldItem)
+        throw Error(ErrorKind::Refused, 0, {}, "a book-level item holds at most 64 MiB");
       std::string item;
       packData(bytes, item);
       out.write(item);

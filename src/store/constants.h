@@ -52,15 +52,26 @@ inline constexpr std::size_t kOldSecondRunEnd = 512;
 
 // Limits that keep a damaged book from costing more than it could hold.
 inline constexpr int kMaxEntries = 5000;
+// The longest catalog text: a line per entry of a title (at most 80 bytes) and CR LF, behind
+// one TAB per level, and an entry lies at most one level below the one before it.
+inline constexpr std::size_t kMaxCatalogText =
+    std::size_t{kMaxEntries} * (80 + 2) + std::size_t{kMaxEntries} * (kMaxEntries - 1) / 2;
 // Deflate cannot expand data more than about 1032:1; a larger stated length is damage.
 inline constexpr std::uint64_t kMaxInflateRatio = 1040;
 // No single packed item may state more than this (a whole book cannot exceed 2 GiB).
 inline constexpr std::uint64_t kMaxItemLength = 1ull << 31;
+// The most an item may unpack to where it is held whole in memory (a rich-text document shown
+// in the editor, a text copy searched, a book-level picture); chunked data streams otherwise.
+inline constexpr std::size_t kMaxHeldItem = std::size_t{64} << 20;
 // File-set folder names longer than this are reported but written.
 inline constexpr std::size_t kMaxFolderName = 255;
 
-// Format sizes.
+// Format sizes. Data longer than a chunk is packed in chunks, so no packed item of a book (a
+// single one or a chunk) states more than kChunkSize.
 inline constexpr std::size_t kChunkSize = 3145728;
+// The packed size of an item of kChunkSize bytes cannot pass this: deflate adds a few bytes
+// per stored block to data it cannot shrink, far less than the slack allowed here.
+inline constexpr std::size_t kMaxPackedItem = 4 + kChunkSize + kChunkSize / 256;
 inline constexpr std::size_t kCopyBlock = 40960;
 inline constexpr std::size_t kHeaderSize = 256;
 inline constexpr std::size_t kSettingsSize = 656;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "store/constants.h"
 #include "store/error.h"
 #include "store/file_io.h"
 #include "store/file_set.h"
@@ -20,6 +21,15 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string lead() { return std::string(4, '\0'); }
+
+// Packs what the reader holds whole when it reads it back, so no more than it holds.
+std::string packHeld(std::string_view data) {
+  if (data.size() > kMaxHeldItem)
+    throw Error(ErrorKind::Refused, 0, {}, "a text, text copy or link table holds at most 64 MiB");
+  std::string packed;
+  packData(data, packed);
+  return packed;
+}
 
 }  // namespace
 
@@ -56,8 +66,7 @@ PreparedContent EntryStore::preparePlainText(std::string_view text) {
   PreparedContent c;
   c.kind = ContentKind::RichText;
   c.plainTextMarker = true;
-  std::string packed;
-  packData(text, packed);
+  const std::string packed = packHeld(text);
   c.contentSize = static_cast<std::int32_t>(packed.size());
   c.item = lead() + packed;
   return c;
@@ -67,20 +76,17 @@ PreparedContent EntryStore::prepareRichText(std::string_view rtf, std::string_vi
                                             std::string_view textCopy) {
   PreparedContent c;
   c.kind = ContentKind::RichText;
-  std::string packed;
-  packData(rtf, packed);
+  const std::string packed = packHeld(rtf);
   c.item = lead() + packed;
   c.contentSize = static_cast<std::int32_t>(packed.size());
   if (!textCopy.empty()) {
-    std::string copy;
-    packData(textCopy, copy);
+    const std::string copy = packHeld(textCopy);
     c.item += lead() + copy;
     c.plainTextSize = static_cast<std::int32_t>(copy.size());
     c.contentSize += 4 + c.plainTextSize;
   }
   if (!linkTable.empty()) {
-    std::string packedLinks;
-    packData(linkTable, packedLinks);
+    const std::string packedLinks = packHeld(linkTable);
     c.linkItem = lead() + packedLinks;
   }
   return c;
@@ -112,8 +118,7 @@ PreparedContent EntryStore::prepareWebPage(const fs::path& page, std::string_vie
     c.contentSize = static_cast<std::int32_t>(saveallfile(out, page));
   }
   if (!textCopy.empty()) {
-    std::string copy;
-    packData(textCopy, copy);
+    const std::string copy = packHeld(textCopy);
     c.item += lead() + copy;
     c.plainTextSize = static_cast<std::int32_t>(copy.size());
     c.contentSize += 4 + c.plainTextSize;
@@ -159,8 +164,7 @@ void EntryStore::setMusic(Book& book, int position, std::string_view music, std:
 
 void EntryStore::setProperties(Book& book, int position, std::string_view properties) {
   CatalogEntry& e = book.catalog.entry(position);
-  std::string packed;
-  packData(properties, packed);
+  const std::string packed = packHeld(properties);
   e.setPropsOffset(book.appendToStore(Store::Props, lead() + packed));
   e.setPropsSize(static_cast<std::int32_t>(packed.size()));
   e.setPropsStore(1);

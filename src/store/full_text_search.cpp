@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 
+#include "store/constants.h"
 #include "store/entry_data.h"
+#include "store/memory_budget.h"
 #include "text/rtf_plain_text.h"
 
 namespace mzws::store {
@@ -49,12 +49,25 @@ std::string textOf(const EntryData& data, FullTextSource source) {
   }
 }
 
-Outcome searchOne(const Book& book, int position, const text::FullTextQuery& query) {
+// What searching the entry's text holds: the stored text, and beside an RTF document the
+// reader's text of it in UTF-8 and in code page 936, and a chunk on its way in. Data stating
+// more than may be held is refused when read, before anything is taken.
+std::size_t heldWhileSearching(const EntryData& data, FullTextSource source) {
+  const bool copy = source == FullTextSource::TextCopy;
+  const auto stated =
+      static_cast<std::size_t>(copy ? data.textCopyLength() : data.documentLength());
+  if (stated > kMaxHeldItem) return 0;
+  return (copy || data.entry().plainTextMarker() ? stated : stated * 4) + kStreamingWorkerMemory;
+}
+
+Outcome searchOne(const Book& book, int position, const text::FullTextQuery& query,
+                  MemoryBudget& budget) {
   try {
     const EntryData data(book, position);
     const FullTextSource source = sourceOfEntry(data);
     if (source == FullTextSource::WebView) return kWebView;
     if (source == FullTextSource::None || query.matchesNothing()) return kSkipped;
+    const auto share = budget.take(heldWhileSearching(data, source));
     return query.matches(textOf(data, source)) ? kMatched : kSkipped;
   } catch (const std::exception&) {
     // A damaged item (or no memory for it) costs this entry only.
@@ -65,9 +78,7 @@ Outcome searchOne(const Book& book, int position, const text::FullTextQuery& que
 }  // namespace
 
 FullTextSearch::FullTextSearch(const Book& book, unsigned threads)
-    : book_(book), threads_(threads) {
-  if (threads_ == 0) threads_ = std::max(1u, std::thread::hardware_concurrency());
-}
+    : book_(book), threads_(threads) {}
 
 FullTextSource FullTextSearch::sourceOf(const Book& book, int position) {
   return sourceOfEntry(EntryData(book, position));
@@ -90,27 +101,15 @@ FullTextResult FullTextSearch::run(const std::vector<int>& positions,
   const std::size_t count = positions.size();
   std::vector<std::uint8_t> outcomes(count, kSkipped);
   std::atomic<std::size_t> next{0};
-  auto work = [&] {
+  // Many small entries are searched side by side; large ones wait for their share.
+  MemoryBudget budget;
+  runWorkers(workerCount(threads_, count, kStreamingWorkerMemory), [&] {
     for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
          i = next.fetch_add(1, std::memory_order_relaxed)) {
       const int p = positions[i];
-      if (p >= 0 && p < size) outcomes[i] = searchOne(book_, p, query);
+      if (p >= 0 && p < size) outcomes[i] = searchOne(book_, p, query, budget);
     }
-  };
-  const auto workers = static_cast<unsigned>(std::min<std::size_t>(threads_, count));
-  if (workers <= 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    pool.reserve(workers - 1);
-    try {
-      for (unsigned t = 1; t < workers; ++t) pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      // Fewer threads than asked for still finish the work.
-    }
-    work();
-    for (std::thread& t : pool) t.join();
-  }
+  });
 
   FullTextResult result;
   for (std::size_t i = 0; i < count; ++i) {

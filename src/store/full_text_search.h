@@ -25,7 +25,8 @@ struct FullTextResult {
 };
 
 // The full-text search over the text a book holds for its entries. Entries are read one at a
-// time per worker thread, so memory stays that of a few entries whatever the book's size.
+// time per worker thread, and the workers share a memory budget, so memory stays bounded
+// whatever the book's size and the number of cores.
 class FullTextSearch {
  public:
   // threads 0: one per core.

@@ -18,6 +18,13 @@ constexpr char kMark[8] = {20, 32, 46, 62, 80, 100, 122, static_cast<char>(146)}
 
 [[noreturn]] void damaged(const std::string& why) { throw Error(ErrorKind::Damaged, 0, {}, why); }
 
+// Longer data is cut into chunks, so a larger claim is damage, never an allocation.
+void checkStatedLength(std::int32_t length) {
+  if (length < 0) damaged("packed item with a negative length");
+  if (static_cast<std::uint64_t>(length) > kChunkSize)
+    damaged("packed item states " + std::to_string(length) + " bytes, more than a chunk holds");
+}
+
 // Decompressors are reused: allocating one per item costs a few percent on small items.
 // A locked free list rather than thread_local, which would add a TLS header to the programs.
 class DecompressorPool {
@@ -116,7 +123,7 @@ std::string unpackItem(std::string_view item) {
 void unpackItemInto(std::string_view item, std::string& out) {
   if (item.size() < 4) damaged("packed item shorter than its length word");
   const std::int32_t length = getI32(item, 0);
-  if (length < 0) damaged("packed item with a negative length");
+  checkStatedLength(length);
   inflateExactInto(item.substr(4), static_cast<std::uint64_t>(length), out);
 }
 
@@ -160,42 +167,90 @@ std::int64_t packFileTo(const std::filesystem::path& source, OutFile& out) {
   return out.position() - start;
 }
 
-std::int64_t unpackData(const InFile& file, std::int64_t offset, std::int64_t size,
-                        const ByteSink& sink) {
+PackedReader::PackedReader(const InFile& file, std::int64_t offset, std::int64_t size)
+    : file_(file), at_(offset), end_(offset + size) {
   if (size < 4 || !file.contains(offset, size))
     damaged("packed data of " + std::to_string(size) + " bytes at " + std::to_string(offset) +
             " does not fit the file");
-  const std::int64_t end = offset + size;
-  if (size < 8 || !isChunkMark(file.readAt(offset, 8))) {
-    std::string item = file.readAt(offset, static_cast<std::size_t>(size));
-    std::string data = unpackItem(item);
-    sink(data);
-    return static_cast<std::int64_t>(data.size());
+  chunked_ = size >= 8 && isChunkMark(file.readAt(offset, 8));
+  if (!chunked_ && static_cast<std::uint64_t>(size) > kMaxPackedItem)
+    damaged("single packed item of " + std::to_string(size) + " bytes, larger than a chunk");
+}
+
+std::int32_t PackedReader::chunkAt(std::int64_t at) const {
+  if (at + 12 > end_ || !isChunkMark(file_.readAt(at, 8)))
+    damaged("chunked data does not end where its size says");
+  const std::int32_t n = getI32(file_.readAt(at + 8, 4), 0);
+  if (n < 4 || n > end_ - (at + 12) || static_cast<std::uint64_t>(n) > kMaxPackedItem)
+    damaged("chunk at " + std::to_string(at) + " has a bogus size");
+  return n;
+}
+
+bool PackedReader::next(std::string& out) {
+  if (at_ >= end_) return false;
+  if (!chunked_) {
+    unpackItemInto(file_.readAt(at_, static_cast<std::size_t>(end_ - at_)), out);
+    at_ = end_;
+    return true;
   }
-  // Chunked: mark, size, packed item, repeated while the mark follows.
+  const std::int32_t n = chunkAt(at_);
+  unpackItemInto(file_.readAt(at_ + 12, static_cast<std::size_t>(n)), out);
+  at_ += 12 + n;
+  return true;
+}
+
+std::int64_t PackedReader::statedLength() const {
+  auto stated = [&](std::int64_t itemAt) {
+    const std::int32_t length = getI32(file_.readAt(itemAt, 4), 0);
+    checkStatedLength(length);
+    return std::int64_t{length};
+  };
+  if (at_ >= end_) return 0;
+  if (!chunked_) return stated(at_);
   std::int64_t total = 0;
-  std::int64_t at = offset;
-  std::string data;  // one buffer for every chunk
-  while (at + 12 <= end && isChunkMark(file.readAt(at, 8))) {
-    const std::int32_t n = getI32(file.readAt(at + 8, 4), 0);
-    if (n < 4 || n > end - (at + 12))
-      damaged("chunk at " + std::to_string(at) + " has a bogus size");
-    unpackItemInto(file.readAt(at + 12, static_cast<std::size_t>(n)), data);
-    total += static_cast<std::int64_t>(data.size());
-    sink(data);
+  for (std::int64_t at = at_; at < end_;) {
+    const std::int32_t n = chunkAt(at);
+    total += stated(at + 12);
     at += 12 + n;
   }
-  if (at != end) damaged("chunked data does not end where its size says");
   return total;
 }
 
-std::string unpackDataToString(const InFile& file, std::int64_t offset, std::int64_t size) {
-  // A single item inflates straight into the result, without a copy through the sink.
-  if (size >= 4 && file.contains(offset, size) &&
-      (size < 8 || !isChunkMark(file.readAt(offset, 8))))
-    return unpackItem(file.readAt(offset, static_cast<std::size_t>(size)));
+std::int64_t unpackData(const InFile& file, std::int64_t offset, std::int64_t size,
+                        const ByteSink& sink) {
+  PackedReader reader(file, offset, size);
+  std::int64_t total = 0;
+  std::string piece;  // one buffer for every chunk
+  while (reader.next(piece)) {
+    total += static_cast<std::int64_t>(piece.size());
+    sink(piece);
+  }
+  return total;
+}
+
+std::string unpackDataToString(const InFile& file, std::int64_t offset, std::int64_t size,
+                               std::int64_t limit) {
+  PackedReader reader(file, offset, size);
+  const std::int64_t length = reader.statedLength();
+  if (length > limit)
+    damaged("packed data states " + std::to_string(length) + " bytes, more than the " +
+            std::to_string(limit) + " it may hold");
   std::string out;
-  unpackData(file, offset, size, [&](std::string_view piece) { out.append(piece); });
+  // A single item inflates straight into the result, without a copy.
+  if (!reader.next(out)) return out;
+  if (static_cast<std::int64_t>(out.size()) == length) return out;
+  out.reserve(static_cast<std::size_t>(length));
+  std::string piece;
+  while (reader.next(piece)) out += piece;
+  return out;
+}
+
+std::string unpackDataPrefix(const InFile& file, std::int64_t offset, std::int64_t size,
+                             std::size_t atLeast, bool& complete) {
+  PackedReader reader(file, offset, size);
+  std::string out, piece;
+  while (out.size() < atLeast && reader.next(piece)) out += piece;
+  complete = reader.atEnd();
   return out;
 }
 

@@ -1,8 +1,11 @@
 #include "store/text_export.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "store/constants.h"
 #include "store/entry_data.h"
+#include "store/error.h"
 #include "text/control_text.h"
 #include "text/cp936.h"
 
@@ -11,6 +14,28 @@ namespace {
 
 bool isRichText(const CatalogEntry& e) {
   return e.kind() == static_cast<std::uint8_t>(ContentKind::RichText);
+}
+
+// The last characters of a cut text may read otherwise once the rest follows (a character or
+// control word cut in two, line breaks still pending).
+constexpr std::size_t kCutSlack = 64;
+
+// The plain text of an entry as the export takes it (its text copy, else its document), from
+// no more of the stored text than the export keeps: more is unpacked only while the plain
+// text is still short of an entry's share.
+std::string exportedText(const EntryData& data) {
+  const bool copy = data.hasTextCopy();
+  std::size_t want = TextExport::kEntryBytes;
+  for (;;) {
+    bool complete = false;
+    const std::string stored =
+        copy ? data.textCopyPrefix(want, complete) : data.documentPrefix(want, complete);
+    std::string text = text::controlText(stored);
+    if (complete || text.size() >= TextExport::kEntryBytes + kCutSlack) return text;
+    if (stored.size() >= kMaxHeldItem)
+      throw Error(ErrorKind::Damaged, 0, {}, "no text within the first bytes that may be held");
+    want = std::min(std::max(want, stored.size()) * 2, kMaxHeldItem);
+  }
 }
 
 }  // namespace
@@ -41,8 +66,7 @@ std::string TextExport::part(int position, std::string_view text) const {
 std::string TextExport::entryPart(int position) const {
   const CatalogEntry& e = book_.catalog.entry(position);
   if (e.contentSize() <= 0) return part(position, {});
-  const EntryData data(book_, position);
-  return part(position, text::controlText(data.hasTextCopy() ? data.textCopy() : data.document()));
+  return part(position, exportedText(EntryData(book_, position)));
 }
 
 std::vector<int> TextExport::writeAllText(const ByteSink& sink) const {
