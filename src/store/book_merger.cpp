@@ -1,8 +1,11 @@
 #include "store/book_merger.h"
 
+#include <array>
+
 #include "store/book_codes.h"
 #include "store/book_reader.h"
 #include "store/constants.h"
+#include "store/entry_data.h"
 #include "store/error.h"
 #include "store/file_io.h"
 #include "store/packing.h"
@@ -22,6 +25,70 @@ using text::versionOlder;
 
 [[noreturn]] void sectionError(const char* utf8, const std::string& why) {
   throw Error(ErrorKind::Damaged, 0, text::cp936(utf8), why);
+}
+
+// The message of a merge stopped by a damaged item of the given kind.
+const char* sectionMessage(Store item) {
+  switch (item) {
+    case Store::Link:
+      return "文件被修改,超链接数据错误!";
+    case Store::Music:
+      return "文件被修改,音乐数据错误!";
+    case Store::Props:
+      return "文件被修改,属性数据错误!";
+    default:
+      return "添加文件主数据错误!";
+  }
+}
+
+// Whether the size bytes at the 1-based offset lie inside a section of sectionSize bytes.
+bool inSection(std::int32_t offset, std::int64_t size, std::int64_t sectionSize) {
+  const std::int64_t at = std::int64_t{offset} - 1;
+  return at >= 0 && size >= 0 && at <= sectionSize && size <= sectionSize - at;
+}
+
+// The sections are copied whole, so every item must lie inside its own, and read back as
+// opening and verify read it: unpacking to its stated length, with file-set names that stay in
+// their folder. Throws the merge's message for the first item that does not.
+void checkAddedItems(Book& book, const std::filesystem::path& file, const SectionStarts& starts,
+                     const std::array<std::int64_t, 4>& sizes, std::vector<CatalogEntry> records) {
+  auto size = [&](Store s) { return sizes[static_cast<std::size_t>(s)]; };
+  for (const CatalogEntry& e : records) {
+    if (e.contentSize() < 0 ||
+        (e.contentSize() > 0 &&
+         !inSection(e.contentOffset(), e.contentItemSize(), size(Store::Content))))
+      sectionError(sectionMessage(Store::Content), "content item outside its section");
+    if (e.hasLinkItem() &&
+        !inSection(e.linkOffset(), 4 + std::int64_t{e.linkSize()}, size(Store::Link)))
+      sectionError(sectionMessage(Store::Link), "link table outside its section");
+    if (e.musicSize() > 0 && !inSection(e.musicOffset(), e.musicSize(), size(Store::Music)))
+      sectionError(sectionMessage(Store::Music), "music outside its section");
+    if (e.propsSize() > 0 &&
+        !inSection(e.propsOffset(), 4 + std::int64_t{e.propsSize()}, size(Store::Props)))
+      sectionError(sectionMessage(Store::Props), "properties outside their section");
+  }
+  // Read where they lie, as the items of another book file are.
+  book.otherSources.push_back({file, starts});
+  const auto source = static_cast<std::uint8_t>(book.otherSources.size() + 1);
+  for (CatalogEntry& e : records) e.setContentStore(source);
+  std::vector<ItemFailure> failures;
+  try {
+    failures = verifyEntries(book, records);
+  } catch (...) {
+    book.otherSources.pop_back();
+    throw;
+  }
+  book.otherSources.pop_back();
+  for (const ItemFailure& f : failures) {
+    if (!f.error) continue;
+    try {
+      std::rethrow_exception(f.error);
+    } catch (const Error& e) {
+      sectionError(sectionMessage(f.item), e.detail().empty() ? e.what() : e.detail());
+    } catch (const std::exception& e) {
+      sectionError(sectionMessage(f.item), e.what());
+    }
+  }
 }
 
 }  // namespace
@@ -60,6 +127,7 @@ void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode m
 
   // Read everything first, so a damaged file changes nothing in the open book.
   const std::string version = h.version();
+  const bool extended = versionNewer(version, "5.2.4");
   const std::int64_t recordsAt = base + kHeaderSize + std::int64_t{h.noticeSize()};
   const std::size_t recordSize = versionOlder(version, "5.0") ? kOldRecordSize : kRecordSize;
   std::vector<CatalogEntry> records;
@@ -69,12 +137,25 @@ void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode m
     if (h.noticeSize() < 0 || h.catalogSize() < 0)
       throw Error(ErrorKind::Damaged, 0, {}, "negative sizes");
     records = readRecords(file, recordsAt, n, version);
+    for (CatalogEntry& e : records) {
+      // Books up to 5.2.4 carry no music or properties sections.
+      if (!extended) {
+        e.setMusicOffset(0);
+        e.setMusicSize(0);
+        e.setPropsOffset(0);
+        e.setPropsSize(0);
+      }
+      if (versionOlder(version, "5.0.6") && e.kind() == 0) e.setPlainTextSize(0);
+    }
     const std::int64_t catalogAt = recordsAt + static_cast<std::int64_t>(recordSize) * n;
+    constexpr auto limit = static_cast<std::int64_t>(kMaxCatalogText);
+    const bool keyed = versionOlder(version, "5.0.6");
+    if (keyed && h.catalogSize() > limit)
+      throw Error(ErrorKind::Damaged, 0, {}, "catalog text longer than any catalog");
     catalogText =
-        versionOlder(version, "5.0.6")
-            ? subtractKey(file.readAt(catalogAt, static_cast<std::size_t>(h.catalogSize())),
-                          h.noticeKey())
-            : unpackDataToString(file, catalogAt, h.catalogSize());
+        keyed ? subtractKey(file.readAt(catalogAt, static_cast<std::size_t>(h.catalogSize())),
+                            h.noticeKey())
+              : unpackDataToString(file, catalogAt, h.catalogSize(), limit);
     contentAt = catalogAt + h.catalogSize();
   } catch (const Error& e) {
     sectionError("添加文件主数据错误!", e.what());
@@ -93,7 +174,6 @@ void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode m
   const bool hasLinks = versionNewer(version, "1.5");
   if (hasLinks && (linkSize < 0 || !file.contains(linkAt, linkSize)))
     sectionError("文件被修改,超链接数据错误!", "link section past the end of the file");
-  const bool extended = versionNewer(version, "5.2.4");
   std::int64_t musicAt = 0, propsAt = 0;
   std::int32_t musicSize = 0, propsSize = 0;
   std::string annotations;
@@ -120,6 +200,9 @@ void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode m
     }
   }
 
+  checkAddedItems(book, source.file, {contentAt, linkAt, musicAt, propsAt},
+                  {contentSize, linkSize, musicSize, propsSize}, records);
+
   // Move the records to the ends the work-folder stores have before the sections arrive.
   const std::int64_t contentEnd = book.storeEnd(Store::Content),
                      linkEnd = book.storeEnd(Store::Link), musicEnd = book.storeEnd(Store::Music),
@@ -134,18 +217,8 @@ void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode m
     if (e.contentSize() != 0)
       e.setContentOffset(static_cast<std::int32_t>(e.contentOffset() + contentEnd));
     if (e.linkSize() != 0) e.setLinkOffset(static_cast<std::int32_t>(e.linkOffset() + linkEnd));
-    if (!extended) {
-      e.setMusicOffset(0);
-      e.setMusicSize(0);
-      e.setPropsOffset(0);
-      e.setPropsSize(0);
-    } else {
-      if (e.musicSize() != 0)
-        e.setMusicOffset(static_cast<std::int32_t>(e.musicOffset() + musicEnd));
-      if (e.propsSize() != 0)
-        e.setPropsOffset(static_cast<std::int32_t>(e.propsOffset() + propsEnd));
-    }
-    if (versionOlder(version, "5.0.6") && e.kind() == 0) e.setPlainTextSize(0);
+    if (e.musicSize() != 0) e.setMusicOffset(static_cast<std::int32_t>(e.musicOffset() + musicEnd));
+    if (e.propsSize() != 0) e.setPropsOffset(static_cast<std::int32_t>(e.propsOffset() + propsEnd));
   }
 
   auto appendSection = [&](Store store, std::int64_t at, std::int64_t size) {

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "store/book.h"
@@ -101,84 +102,98 @@ std::string chunks(const std::vector<std::string>& items) {
   return out;
 }
 
-fs::path writeBombBook(Bomb bomb, const fs::path& file) {
+namespace {
+
+// A book of the plain-text entry "好" holding "keyword", then what fill adds; saved to file.
+fs::path writeBook(const fs::path& file, const std::function<void(store::Book&)>& fill,
+                   const std::string& annotations = {}) {
   TempDir workRoot;
   store::WorkFolder work(workRoot.path());
   store::Book book(work);
-  using store::EntryStore;
-  auto add = [&](const char* title, const store::PreparedContent& content) {
-    const int p = book.catalog.append(text::cp936(title), store::CatalogEntry::fresh());
-    EntryStore::commit(book, p, content);
-    return p;
-  };
-  add("好", EntryStore::preparePlainText("keyword"));
+  const int p = book.catalog.append(text::cp936("好"), store::CatalogEntry::fresh());
+  store::EntryStore::commit(book, p, store::EntryStore::preparePlainText("keyword"));
+  fill(book);
+  book.annotations = annotations.empty() ? "" : "x";
+  if (!store::BookWriter(book).savefile1(file, store::SaveMode::SaveAs))
+    throw std::runtime_error("book not saved");
+  if (!annotations.empty()) replaceAnnotations(file, annotations);
+  return file;
+}
+
+int addEntry(store::Book& book, const store::PreparedContent& content, const char* title = "炸弹") {
+  const int p = book.catalog.append(text::cp936(title), store::CatalogEntry::fresh());
+  store::EntryStore::commit(book, p, content);
+  return p;
+}
+
+}  // namespace
+
+fs::path writeBookWith(Slot slot, const std::string& packed, const fs::path& file) {
+  if (slot == Slot::Annotations)
+    return writeBook(
+        file, [](store::Book&) {}, packed);
+  return writeBook(file, [&](store::Book& book) {
+    const std::string small = store::packItem("{\\rtf1 x}");
+    store::PreparedContent c = richText(slot == Slot::Document ? packed : small,
+                                        slot == Slot::TextCopy ? packed : std::string());
+    if (slot == Slot::LinkTable) c.linkItem = lead() + packed;
+    if (slot == Slot::PdfDocument) {
+      c = {};
+      c.kind = store::ContentKind::PdfDocument;
+      c.item = lead() + store::makeKindNameField() + packed;
+      c.contentSize = static_cast<std::int32_t>(packed.size());
+    }
+    store::CatalogEntry& e = book.catalog.entry(addEntry(book, c));
+    if (slot == Slot::Music) {
+      e.setMusicOffset(book.appendToStore(store::Store::Music, packed));
+      e.setMusicSize(static_cast<std::int32_t>(packed.size()));
+      e.setMusicType(1);
+      e.setMusicStoreWrap(static_cast<std::uint8_t>((e.musicStoreWrap() / 10) * 10 + 1));
+      e.setPackForm(4);
+    } else if (slot == Slot::Properties) {
+      e.setPropsOffset(book.appendToStore(store::Store::Props, lead() + packed));
+      e.setPropsSize(static_cast<std::int32_t>(packed.size()));
+      e.setPropsStore(1);
+    }
+  });
+}
+
+fs::path writeBombBook(Bomb bomb, const fs::path& file) {
   const std::string giB = zeroItem(kGiB);
   switch (bomb) {
     case Bomb::Document:
-      add("炸弹", richText(giB));
-      break;
+      return writeBookWith(Slot::Document, giB, file);
     case Bomb::Chunk:
-      add("炸弹", richText(chunks({store::packItem("{\\rtf1 "), giB})));
-      break;
-    case Bomb::PdfChunk: {
-      const std::string data = chunks({store::packItem("%PDF-1.4"), giB});
-      store::PreparedContent c;
-      c.kind = store::ContentKind::PdfDocument;
-      c.item = lead() + store::makeKindNameField() + data;
-      c.contentSize = static_cast<std::int32_t>(data.size());
-      add("炸弹.pdf", c);
-      break;
-    }
+      return writeBookWith(Slot::Document, chunks({store::packItem("{\\rtf1 "), giB}), file);
+    case Bomb::PdfChunk:
+      return writeBookWith(Slot::PdfDocument, chunks({store::packItem("%PDF-1.4"), giB}), file);
     case Bomb::ChunkSize: {
       std::string data = chunks({store::packItem("{\\rtf1 x}")});
       store::putI32(reinterpret_cast<unsigned char*>(data.data() + 8), 0x7FFFFFF0);
-      add("炸弹", richText(data));
-      break;
+      return writeBookWith(Slot::Document, data, file);
     }
     case Bomb::ManyChunks:
-      add("炸弹", richText(chunks(std::vector<std::string>(200, zeroItem(store::kChunkSize)))));
-      break;
+      return writeBookWith(
+          Slot::Document, chunks(std::vector<std::string>(200, zeroItem(store::kChunkSize))), file);
     case Bomb::TextCopy:
-      add("炸弹", richText(store::packItem("{\\rtf1 x}"), giB));
-      break;
-    case Bomb::LinkTable: {
-      store::PreparedContent c = richText(store::packItem("{\\rtf1 x}"));
-      c.linkItem = lead() + giB;
-      add("炸弹", c);
-      break;
-    }
+      return writeBookWith(Slot::TextCopy, giB, file);
+    case Bomb::LinkTable:
+      return writeBookWith(Slot::LinkTable, giB, file);
     case Bomb::Music:
-    case Bomb::Properties: {
-      const int p = add("炸弹", richText(store::packItem("{\\rtf1 x}")));
-      store::CatalogEntry& e = book.catalog.entry(p);
-      if (bomb == Bomb::Music) {
-        e.setMusicOffset(book.appendToStore(store::Store::Music, giB));
-        e.setMusicSize(static_cast<std::int32_t>(giB.size()));
-        e.setMusicType(1);
-        e.setMusicStoreWrap(static_cast<std::uint8_t>((e.musicStoreWrap() / 10) * 10 + 1));
-        e.setPackForm(4);
-      } else {
-        e.setPropsOffset(book.appendToStore(store::Store::Props, lead() + giB));
-        e.setPropsSize(static_cast<std::int32_t>(giB.size()));
-        e.setPropsStore(1);
-      }
-      break;
-    }
+      return writeBookWith(Slot::Music, giB, file);
+    case Bomb::Properties:
+      return writeBookWith(Slot::Properties, giB, file);
     case Bomb::Annotations:
-      book.annotations = "x";
+      return writeBookWith(Slot::Annotations, giB, file);
+    case Bomb::ManyEntries:
       break;
-    case Bomb::ManyEntries: {
-      std::vector<std::string> parts(19, zeroItem(store::kChunkSize));
-      parts.push_back(store::packItem(std::string(store::kChunkSize - 7, ' ') + "keyword"));
-      const store::PreparedContent c = richText(store::packItem("{\\rtf1 x}"), chunks(parts));
-      for (int i = 0; i < 30; ++i) add("大", c);
-      break;
-    }
   }
-  if (!store::BookWriter(book).savefile1(file, store::SaveMode::SaveAs))
-    throw std::runtime_error("bomb book not saved");
-  if (bomb == Bomb::Annotations) replaceAnnotations(file, giB);
-  return file;
+  std::vector<std::string> parts(19, zeroItem(store::kChunkSize));
+  parts.push_back(store::packItem(std::string(store::kChunkSize - 7, ' ') + "keyword"));
+  const store::PreparedContent c = richText(store::packItem("{\\rtf1 x}"), chunks(parts));
+  return writeBook(file, [&](store::Book& book) {
+    for (int i = 0; i < 30; ++i) addEntry(book, c, "大");
+  });
 }
 
 }  // namespace mzws::test

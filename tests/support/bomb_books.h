@@ -17,6 +17,23 @@ std::string zeroItem(std::uint64_t length);
 // Marked chunks holding the given packed items.
 std::string chunks(const std::vector<std::string>& items);
 
+// Where writeBookWith stores its packed data.
+enum class Slot {
+  Document,     // the document of a rich-text entry
+  PdfDocument,  // the document of a PDF entry, which is unpacked to a file
+  TextCopy,     // the text copy of a rich-text entry
+  LinkTable,    // the link table of a rich-text entry
+  Music,        // the music of a rich-text entry
+  Properties,   // the properties of a rich-text entry
+  Annotations,  // the book's annotation list
+};
+
+// Writes a book whose first entry is the plain text "好" holding "keyword" and whose second
+// entry "炸弹" (or whose annotation list) holds `packed`, stored as it is, in the slot.
+// Returns the file.
+std::filesystem::path writeBookWith(Slot slot, const std::string& packed,
+                                    const std::filesystem::path& file);
+
 // What is wrong with the second entry (or the book) of a bomb book.
 enum class Bomb {
   Document,     // its document, one item stating 1 GiB
@@ -32,8 +49,7 @@ enum class Bomb {
   ManyEntries,  // not a bomb: 30 more entries whose text copies each hold 60 MiB and "keyword"
 };
 
-// Writes a book whose first entry is the plain text "好" holding "keyword" and whose second
-// entry (or book-level item) carries the bomb. Returns the file.
+// Writes a bomb book (see writeBookWith). Returns the file.
 std::filesystem::path writeBombBook(Bomb bomb, const std::filesystem::path& file);
 
 }  // namespace mzws::test
