@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "store/constants.h"
 #include "store/error.h"
 #include "store/le.h"
@@ -99,6 +101,85 @@ TEST(Packing, BogusChunkSizesAreDamaged) {
   InFile in(dir / "f");
   EXPECT_THROW(store::unpackDataToString(in, 0, in.size()), Error);
   EXPECT_THROW(store::unpackDataToString(in, 0, in.size() + 1), Error);
+}
+
+std::string marked(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) {
+    out += store::chunkMark();
+    store::appendI32(out, static_cast<std::int32_t>(item.size()));
+    out += item;
+  }
+  return out;
+}
+
+std::string stating(std::string item, std::int64_t length) {
+  store::putI32(reinterpret_cast<unsigned char*>(item.data()), static_cast<std::int32_t>(length));
+  return item;
+}
+
+// Data longer than a chunk is always chunked, so no item may state more: refused on its word
+// alone, before anything is allocated for it.
+TEST(Packing, ItemsStatingMoreThanAChunkAreDamaged) {
+  TempDir dir;
+  const std::string big = stating(store::packItem("abc"), store::kChunkSize + 1);
+  struct Case {
+    const char* what;
+    std::string data;
+  } cases[] = {
+      {"single item", big},
+      {"chunk", marked({store::packItem("abc"), big})},
+      {"chunk of a bogus packed size", marked({std::string(store::kMaxPackedItem + 1, 'x')})},
+      {"single item larger than a packed chunk", std::string(store::kMaxPackedItem + 1, 'x')},
+  };
+  for (const Case& c : cases) {
+    writeFile(dir / "f", c.data);
+    InFile in(dir / "f");
+    EXPECT_THROW(store::unpackData(in, 0, in.size(), [](std::string_view) {}), Error) << c.what;
+    EXPECT_THROW(store::PackedReader(in, 0, in.size()).statedLength(), Error) << c.what;
+  }
+  EXPECT_THROW(store::unpackItem(big), Error);
+}
+
+TEST(Packing, HeldDataIsRefusedPastItsLimitBeforeItIsUnpacked) {
+  TempDir dir;
+  const std::string piece = pattern(100);
+  writeFile(dir / "f", marked({store::packItem(piece), store::packItem(piece),
+                               stating(store::packItem(piece), 99)}));
+  InFile in(dir / "f");
+  EXPECT_EQ(store::PackedReader(in, 0, in.size()).statedLength(), 299);
+  try {
+    store::unpackDataToString(in, 0, in.size(), 298);
+    FAIL() << "held past its limit";
+  } catch (const Error& e) {
+    EXPECT_NE(e.detail().find("more than the 298"), std::string::npos) << e.detail();
+  }
+  // Within the limit the damaged last chunk is found when it is unpacked.
+  EXPECT_THROW(store::unpackDataToString(in, 0, in.size(), 299), Error);
+}
+
+TEST(Packing, APrefixUnpacksWholePiecesUntilItHasEnough) {
+  TempDir dir;
+  const std::string a = pattern(100), b = pattern(50);
+  // The damaged third chunk is never reached by a prefix short of it.
+  writeFile(dir / "f",
+            marked({store::packItem(a), store::packItem(b), stating(store::packItem(a), 7)}));
+  InFile in(dir / "f");
+  struct Case {
+    std::size_t atLeast;
+    std::string bytes;
+  } cases[] = {{1, a}, {100, a}, {101, a + b}, {150, a + b}};
+  for (const Case& c : cases) {
+    bool complete = true;
+    EXPECT_EQ(store::unpackDataPrefix(in, 0, in.size(), c.atLeast, complete), c.bytes) << c.atLeast;
+    EXPECT_FALSE(complete) << c.atLeast;
+  }
+  bool complete = true;
+  EXPECT_THROW(store::unpackDataPrefix(in, 0, in.size(), 151, complete), Error);
+  writeFile(dir / "g", store::packItem(a));
+  InFile whole(dir / "g");
+  EXPECT_EQ(store::unpackDataPrefix(whole, 0, whole.size(), 10, complete), a);
+  EXPECT_TRUE(complete);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "book_fixture.h"
+#include "store/le.h"
+#include "store/packing.h"
 
 namespace mzws::test {
 namespace {
@@ -87,6 +89,45 @@ TEST(TextExport, PlainTextIsGivenAsTheControlHoldsIt) {
                      EntryStore::preparePlainText("a\nb\rc\xFF"
                                                   "d\r\n"));
   EXPECT_EQ(TextExport(f.book).entryPart(p), "t\r\n\r\na\r\nb\r\nc?d\r\n");
+}
+
+// An entry's text is unpacked only as far as its share of the export reaches: a damaged
+// chunk past it goes unread, and a chunk without text (a picture) is read past.
+TEST(TextExport, AnEntryUnpacksOnlyTheChunksItsShareNeeds) {
+  auto marked = [](const std::vector<std::string>& pieces) {
+    std::string out;
+    for (const std::string& piece : pieces) {
+      const std::string item = store::packItem(piece);
+      out += store::chunkMark();
+      store::appendI32(out, static_cast<std::int32_t>(item.size()));
+      out += item;
+    }
+    return out;
+  };
+  std::string damaged = marked({"never read"});
+  store::putI32(reinterpret_cast<unsigned char*>(damaged.data() + 12), 99);
+  struct Case {
+    bool plain;
+    std::string document;
+    std::string text;  // the entry's part after its title line
+  } cases[] = {
+      {true, marked({std::string(30000, 'b')}) + damaged, std::string(20480 - 5, 'b')},
+      {false, marked({"{\\rtf1 {\\pict " + std::string(40000, '0'), "}" + std::string(30000, 'c')}),
+       std::string(20480 - 5, 'c')},
+      {false, marked({"{\\rtf1 {\\pict " + std::string(40000, '0'), "} short"}), " short"},
+  };
+  for (const Case& c : cases) {
+    BookFixture f;
+    store::PreparedContent content =
+        c.plain ? EntryStore::preparePlainText("") : EntryStore::prepareRichText("");
+    content.item = std::string(4, '\0') + c.document;
+    content.contentSize = static_cast<std::int32_t>(c.document.size());
+    const int p = f.book.catalog.append("t", store::CatalogEntry::fresh());
+    EntryStore::commit(f.book, p, content);
+    std::vector<int> unreadable;
+    EXPECT_EQ(TextExport(f.book).allText(&unreadable), "t\r\n\r\n" + c.text);
+    EXPECT_TRUE(unreadable.empty());
+  }
 }
 
 TEST(TextExport, ADamagedEntryGivesItsTitleLineAndTheExportGoesOn) {
