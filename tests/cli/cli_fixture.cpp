@@ -26,13 +26,10 @@ namespace {
 // Starts program with args; returns its process id, or -1.
 pid_t spawn(const fs::path& program, const std::vector<std::string>& args,
             const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attr) {
-  std::vector<std::string> words = {program.string()};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  BinaryCommand command(args, program);
   pid_t pid = -1;
-  if (posix_spawn(&pid, words[0].c_str(), actions, attr, argv.data(), environ) != 0) pid = -1;
+  if (posix_spawn(&pid, command.argv[0], actions, attr, command.argv.data(), environ) != 0)
+    pid = -1;
   return pid;
 }
 
@@ -50,6 +47,13 @@ RunResult CliTest::mws(const std::vector<std::string>& args) {
   r.out = out.str();
   r.err = err.str();
   return r;
+}
+
+BinaryCommand::BinaryCommand(const std::vector<std::string>& args, const fs::path& program) {
+  words.push_back(program.empty() ? CliTest::binary().string() : program.string());
+  words.insert(words.end(), args.begin(), args.end());
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
 }
 
 fs::path CliTest::binary() { return fs::path(MZWS_BINARY_DIR) / "src" / "cli" / "mws"; }

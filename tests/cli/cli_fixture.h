@@ -19,6 +19,16 @@ struct RunResult {
   std::string out, err;
 };
 
+// The command line of a program (the built mws unless named) for args, as exec takes it.
+struct BinaryCommand {
+  explicit BinaryCommand(const std::vector<std::string>& args,
+                         const std::filesystem::path& program = {});
+  BinaryCommand(const BinaryCommand&) = delete;
+  BinaryCommand& operator=(const BinaryCommand&) = delete;
+  std::vector<std::string> words;  // the program, then args
+  std::vector<char*> argv;         // into words, null-terminated
+};
+
 // A private $MZWS_HOME and a scratch folder per test, with ways to run mws in-process and as
 // the built binary.
 class CliTest : public ::testing::Test {
@@ -51,6 +61,7 @@ class CliTest : public ::testing::Test {
   std::vector<std::filesystem::path> workFolderLeftovers() const;
 
   static std::filesystem::path binary();
+  friend struct BinaryCommand;
 
   TempDir dir_;
 };

@@ -35,12 +35,7 @@ class MemoryLimitTest : public CliTest {
   // ended it, if one did.
   RunResult mwsLimited(const std::vector<std::string>& args) {
     const fs::path errFile = path(".limited-err");
-    const std::string program = binary().string();
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
+    BinaryCommand command(args);
     RunResult r;
     const pid_t pid = fork();
     if (pid == 0) {
@@ -51,7 +46,7 @@ class MemoryLimitTest : public CliTest {
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
-      execv(program.c_str(), argv.data());
+      execv(command.argv[0], command.argv.data());
       _exit(127);
     }
     int status = 0;

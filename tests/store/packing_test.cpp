@@ -7,6 +7,7 @@
 #include "store/constants.h"
 #include "store/error.h"
 #include "store/le.h"
+#include "support/bomb_books.h"
 #include "support/temp_dir.h"
 
 namespace mzws::test {
@@ -103,16 +104,6 @@ TEST(Packing, BogusChunkSizesAreDamaged) {
   EXPECT_THROW(store::unpackDataToString(in, 0, in.size() + 1), Error);
 }
 
-std::string marked(const std::vector<std::string>& items) {
-  std::string out;
-  for (const std::string& item : items) {
-    out += store::chunkMark();
-    store::appendI32(out, static_cast<std::int32_t>(item.size()));
-    out += item;
-  }
-  return out;
-}
-
 std::string stating(std::string item, std::int64_t length) {
   store::putI32(reinterpret_cast<unsigned char*>(item.data()), static_cast<std::int32_t>(length));
   return item;
@@ -128,8 +119,8 @@ TEST(Packing, ItemsStatingMoreThanAChunkAreDamaged) {
     std::string data;
   } cases[] = {
       {"single item", big},
-      {"chunk", marked({store::packItem("abc"), big})},
-      {"chunk of a bogus packed size", marked({std::string(store::kMaxPackedItem + 1, 'x')})},
+      {"chunk", chunks({store::packItem("abc"), big})},
+      {"chunk of a bogus packed size", chunks({std::string(store::kMaxPackedItem + 1, 'x')})},
       {"single item larger than a packed chunk", std::string(store::kMaxPackedItem + 1, 'x')},
   };
   for (const Case& c : cases) {
@@ -144,7 +135,7 @@ TEST(Packing, ItemsStatingMoreThanAChunkAreDamaged) {
 TEST(Packing, HeldDataIsRefusedPastItsLimitBeforeItIsUnpacked) {
   TempDir dir;
   const std::string piece = pattern(100);
-  writeFile(dir / "f", marked({store::packItem(piece), store::packItem(piece),
+  writeFile(dir / "f", chunks({store::packItem(piece), store::packItem(piece),
                                stating(store::packItem(piece), 99)}));
   InFile in(dir / "f");
   EXPECT_EQ(store::PackedReader(in, 0, in.size()).statedLength(), 299);
@@ -163,7 +154,7 @@ TEST(Packing, APrefixUnpacksWholePiecesUntilItHasEnough) {
   const std::string a = pattern(100), b = pattern(50);
   // The damaged third chunk is never reached by a prefix short of it.
   writeFile(dir / "f",
-            marked({store::packItem(a), store::packItem(b), stating(store::packItem(a), 7)}));
+            chunks({store::packItem(a), store::packItem(b), stating(store::packItem(a), 7)}));
   InFile in(dir / "f");
   struct Case {
     std::size_t atLeast;

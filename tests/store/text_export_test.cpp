@@ -8,6 +8,7 @@
 #include "book_fixture.h"
 #include "store/le.h"
 #include "store/packing.h"
+#include "support/bomb_books.h"
 
 namespace mzws::test {
 namespace {
@@ -95,14 +96,9 @@ TEST(TextExport, PlainTextIsGivenAsTheControlHoldsIt) {
 // chunk past it goes unread, and a chunk without text (a picture) is read past.
 TEST(TextExport, AnEntryUnpacksOnlyTheChunksItsShareNeeds) {
   auto marked = [](const std::vector<std::string>& pieces) {
-    std::string out;
-    for (const std::string& piece : pieces) {
-      const std::string item = store::packItem(piece);
-      out += store::chunkMark();
-      store::appendI32(out, static_cast<std::int32_t>(item.size()));
-      out += item;
-    }
-    return out;
+    std::vector<std::string> items;
+    for (const std::string& piece : pieces) items.push_back(store::packItem(piece));
+    return chunks(items);
   };
   std::string damaged = marked({"never read"});
   store::putI32(reinterpret_cast<unsigned char*>(damaged.data() + 12), 99);
