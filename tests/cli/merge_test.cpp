@@ -151,10 +151,11 @@ TEST_F(MergeTest, DamagedBooksAreRefusedAndTheTargetIsLeftAsItWas) {
   for (const Case& c : cases) {
     const std::string name = c.book.filename().string();
     ASSERT_EQ(mws({"verify", c.book}).code, 1) << name << " is not damaged as verify sees it";
-    const RunResult r = mws({"merge", path("a.mws"), c.book, "-o", path("a.mws")});
+    const RunResult r = mws({"merge", path("a.mws"), c.book, "-o", path("out.mws")});
     EXPECT_EQ(r.code, 1) << name;
     EXPECT_THAT(r.err, HasSubstr(c.message)) << name;
-    EXPECT_TRUE(readFile(path("a.mws")) == before) << name << " changed the target";
+    EXPECT_FALSE(fs::exists(path("out.mws"))) << name << " wrote a book";
+    EXPECT_TRUE(readFile(path("a.mws")) == before) << name << " changed the book";
   }
   EXPECT_EQ(mws({"verify", path("a.mws")}).code, 0);
 }
