@@ -23,11 +23,12 @@ Workspace::~Workspace() {
 }
 
 std::vector<std::filesystem::path> Workspace::runFiles() const {
-  std::vector<std::filesystem::path> files;
-  for (store::Store s :
-       {store::Store::Content, store::Store::Link, store::Store::Music, store::Store::Props})
+  // The content store marks the stem as this run's: it goes last, so that whatever an
+  // interruption leaves is found and removed by the next start.
+  std::vector<std::filesystem::path> files = {work_->runFolder()};
+  for (store::Store s : {store::Store::Link, store::Store::Music, store::Store::Props})
     files.push_back(work_->storePath(s));
-  files.push_back(work_->runFolder());
+  files.push_back(work_->storePath(store::Store::Content));
   return files;
 }
 

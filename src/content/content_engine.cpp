@@ -296,7 +296,13 @@ void ContentEngine::saveLaunchFileAs() {
       QFileInfo(target).absoluteFilePath() == QFileInfo(copyPath_).absoluteFilePath())
     return;
   QFile::remove(target);
-  QFile::copy(copyPath_, target);
+  // Written anew rather than copied: a copy would keep the run's private mode.
+  QFile in(copyPath_), out(target);
+  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return;
+  while (!in.atEnd()) {
+    const QByteArray block = in.read(1 << 16);
+    if (block.isEmpty() || out.write(block) != block.size()) return;
+  }
 }
 
 void ContentEngine::deleteallfile() {

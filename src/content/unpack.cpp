@@ -1,16 +1,31 @@
 #include "content/unpack.h"
 
+#include <unistd.h>
+
 #include <QFile>
 
 #include "store/entry_data.h"
 #include "store/error.h"
+#include "store/private_files.h"
 
 namespace mzws::content {
+namespace {
+
+// Shown documents may be a protected book's: only the user may read them (0600), and a
+// symlink planted at the name is not followed.
+bool openPrivate(QFile& file) {
+  const int fd = store::openPrivateFile(file.fileName().toStdString());
+  if (fd < 0) return false;
+  if (file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  return false;
+}
+
+}  // namespace
 
 void unpackDocument(const store::EntryData& data, const QString& path) {
   QFile out(path);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw Error(ErrorKind::Io, 0, {}, "cannot write " + path.toStdString());
+  if (!openPrivate(out)) throw Error(ErrorKind::Io, 0, {}, "cannot write " + path.toStdString());
   data.document([&](std::string_view piece) {
     if (out.write(piece.data(), static_cast<qint64>(piece.size())) !=
         static_cast<qint64>(piece.size()))
@@ -28,7 +43,7 @@ std::string unpackForShowing(const store::EntryData& data, const QString& file) 
 
 bool writeBytes(const QString& path, std::string_view bytes) {
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  if (!openPrivate(f)) return false;
   return f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
          static_cast<qint64>(bytes.size());
 }

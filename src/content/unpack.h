@@ -10,8 +10,9 @@ class EntryData;
 
 namespace mzws::content {
 
-// Unpacks an entry's document (without its text copy) into a file, replacing it. Throws
-// mzws::Error when the item is damaged or the file cannot be written.
+// Unpacks an entry's document (without its text copy) into a file of the run, replacing it; the
+// file is the user's alone (0600). Throws mzws::Error when the item is damaged or the file
+// cannot be written.
 void unpackDocument(const store::EntryData& data, const QString& path);
 
 // What showing an entry unpacks: a rich-text document whole for the editor (returned), any
@@ -19,7 +20,7 @@ void unpackDocument(const store::EntryData& data, const QString& path);
 // states more than may be held.
 std::string unpackForShowing(const store::EntryData& data, const QString& file);
 
-// Writes bytes to a file, replacing it; false when it cannot be written.
+// Writes bytes to a file of the run, replacing it (0600); false when it cannot be written.
 bool writeBytes(const QString& path, std::string_view bytes);
 
 }  // namespace mzws::content

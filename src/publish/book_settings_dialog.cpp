@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "content/unpack.h"
 #include "platform/rich_text_edit.h"
 #include "publish/cover_screen.h"
 #include "publish/skin_pictures.h"
@@ -526,10 +527,9 @@ void BookSettingsDialog::chooseWebBackground() {
   std::optional<std::string> bytes = readFile(path);
   if (!bytes || type == 0) return;
   // The run's copy is what web pages show as their background from now on.
-  QFile::remove(QString::fromStdString(session_.work().runFolder().string()) +
-                QStringLiteral("/mzbkimage.") + suffix);
-  QFile::copy(path, QString::fromStdString(session_.work().runFolder().string()) +
-                        QStringLiteral("/mzbkimage.") + suffix);
+  content::writeBytes(QString::fromStdString(session_.work().runFolder().string()) +
+                          QStringLiteral("/mzbkimage.") + suffix,
+                      *bytes);
   newWebBackground_.emplace(std::move(*bytes), type);
   webBackground_->setChecked(true);
   showPicture(webBackgroundPreview_, newWebBackground_->first);

@@ -1,9 +1,9 @@
 #include "session/session.h"
 
 #include <QCoreApplication>
-#include <cstdlib>
 
 #include "session/deferred_notice.h"
+#include "store/user_folders.h"
 #include "text/cp936.h"
 
 namespace mzws::session {
@@ -24,19 +24,14 @@ std::filesystem::path Session::programPath() const {
 }
 
 std::filesystem::path Session::programFolder() {
-  const char* home = std::getenv("MZWS_HOME");
-  if (home && *home) return home;
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data) return std::filesystem::path(data) / "mzws";
-  const char* user = std::getenv("HOME");
-  return std::filesystem::path(user ? user : "/tmp") / ".local/share/mzws";
+  const std::filesystem::path home = store::UserFolders::programHome();
+  if (!home.empty()) return home;
+  return store::UserFolders::xdg("XDG_DATA_HOME", ".local/share") / "mzws";
 }
 
 std::filesystem::path Session::notesFolder() {
-  const char* home = std::getenv("MZWS_HOME");
-  if (home && *home) return std::filesystem::path(home) / "读书笔记";
-  const char* user = std::getenv("HOME");
-  return std::filesystem::path(user ? user : "/tmp") / "读书笔记";
+  const std::filesystem::path home = store::UserFolders::programHome();
+  return (home.empty() ? store::UserFolders::home() : home) / "读书笔记";
 }
 
 QString Session::fromBook(const std::string& cp936) {

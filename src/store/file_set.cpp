@@ -1,5 +1,7 @@
 #include "store/file_set.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "store/error.h"
 #include "store/le.h"
 #include "store/packing.h"
+#include "store/private_files.h"
 #include "text/cp936.h"
 
 namespace mzws::store {
@@ -149,16 +152,20 @@ fs::path getallfile(const InFile& book, const fs::path& dest, std::int64_t offse
                     std::int64_t size) {
   fs::path current = dest;
   fs::path startFile;
-  fs::create_directories(dest);
+  // The unpacked page may be a protected book's: only the user reads it.
+  makePrivateFolders(dest);
   walkFileSet(
       book, offset, size,
       [&](const fs::path& rel) {
         current = dest / rel;
-        fs::create_directories(current);
+        makePrivateFolders(current);
       },
       [&](const fs::path& rel, std::int64_t at, std::int32_t n) {
         const fs::path target = current / rel;
-        OutFile out(target, OutFile::Mode::Create);
+        const int fd = openPrivateFile(target);
+        if (fd < 0) throw Error(ErrorKind::Io, 0, {}, "cannot write " + target.string());
+        ::close(fd);
+        OutFile out(target, OutFile::Mode::Update);
         if (n > 0) unpackData(book, at, n, [&](std::string_view piece) { out.write(piece); });
         out.close();
         if (startFile.empty() && current == dest) startFile = target;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "store/private_files.h"
+
 namespace mzws::store {
 namespace {
 
@@ -45,7 +47,7 @@ void TempRegistry::remove(const std::filesystem::path& path) {
 
 void TempRegistry::unlinkAll() noexcept {
   for (Slot& s : slots)
-    if (s.used.load(std::memory_order_acquire) && ::unlink(s.path) != 0) ::rmdir(s.path);
+    if (s.used.load(std::memory_order_acquire)) removeTree(s.path);
 }
 
 }  // namespace mzws::store

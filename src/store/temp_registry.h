@@ -9,11 +9,12 @@ namespace mzws::store {
 // from any thread; unlinkAll may be called from a signal handler.
 class TempRegistry {
  public:
-  // Remembers a file (or an empty folder); false when the table is full or the path too long,
-  // in which case the next start's clean-up is what removes it.
+  // Remembers a file (or a folder); false when the table is full or the path too long, in
+  // which case the next start's clean-up is what removes it.
   static bool add(const std::filesystem::path& path);
   static void remove(const std::filesystem::path& path);
-  // Unlinks every remembered path (an empty folder is removed too). Async-signal-safe.
+  // Removes every remembered path, in the order of their slots (a folder with everything in
+  // it, never following a symlink). Async-signal-safe.
   static void unlinkAll() noexcept;
 };
 
