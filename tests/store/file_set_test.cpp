@@ -23,6 +23,7 @@ std::int64_t saveSet(const fs::path& page, const fs::path& out) {
 
 TEST(FileSet, PageWithNestedCompanionFolderRoundTrips) {
   TempDir dir;
+  UsualUmask umask;
   const std::string page = "<img src=\"第一页.files/a.png\">";
   writeFile(dir / "src/第一页.htm", page);
   writeFile(dir / "src/第一页.files/a.png", std::string(5000, 'p'));
@@ -38,6 +39,11 @@ TEST(FileSet, PageWithNestedCompanionFolderRoundTrips) {
   EXPECT_EQ(readFile(dir / "out/第一页.files/a.png"), std::string(5000, 'p'));
   EXPECT_EQ(readFile(dir / "out/第一页.files/img/深/b.gif"), "GIF89a");
   EXPECT_TRUE(fs::exists(dir / "out/第一页.files/z.css"));
+  // A protected book's page is the user's alone once unpacked.
+  for (const char* file : {"out/第一页.htm", "out/第一页.files/img/深/b.gif"})
+    EXPECT_EQ(modeOf(dir / file), 0600) << file;
+  for (const char* folder : {"out", "out/第一页.files", "out/第一页.files/img/深"})
+    EXPECT_EQ(modeOf(dir / folder), 0700) << folder;
   EXPECT_EQ(store::verifyFileSet(in, 4, size), static_cast<std::int64_t>(5000 + 6 + page.size()));
 }
 
@@ -58,6 +64,18 @@ TEST(FileSet, NamesThatLeaveTheFolderAreRefused) {
   for (const char* name : bad) EXPECT_THROW(store::safeRelativeName(name), Error) << name;
   EXPECT_EQ(store::safeRelativeName("a.files\\img"), fs::path("a.files/img"));
   EXPECT_EQ(store::safeRelativeName(text::cp936("页.files\\图")), fs::path("页.files/图"));
+}
+
+TEST(FileSet, UnpackingDoesNotWriteThroughASymlink) {
+  TempDir dir;
+  writeFile(dir / "p.htm", "page");
+  const std::int64_t size = saveSet(dir / "p.htm", dir / "set");
+  writeFile(dir / "outside", "kept");
+  fs::create_directories(dir / "out");
+  fs::create_symlink(dir / "outside", dir / "out/p.htm");
+  InFile in(dir / "set");
+  EXPECT_THROW(store::getallfile(in, dir / "out", 4, size), Error);
+  EXPECT_EQ(readFile(dir / "outside"), "kept");
 }
 
 TEST(FileSet, RecordNamingAParentFolderIsNotWritten) {

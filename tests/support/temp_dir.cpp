@@ -1,5 +1,7 @@
 #include "temp_dir.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -36,5 +38,14 @@ std::set<std::string> fileNames(const std::filesystem::path& folder) {
     names.insert(it->path().filename().string());
   return names;
 }
+
+int modeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+UsualUmask::UsualUmask() : saved_(::umask(022)) {}
+UsualUmask::~UsualUmask() { ::umask(static_cast<mode_t>(saved_)); }
 
 }  // namespace mzws::test

@@ -27,5 +27,20 @@ std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
 // The names in a folder (not recursing); empty when it is missing.
 std::set<std::string> fileNames(const std::filesystem::path& folder);
+// The permission bits of a file or folder, not following a symlink; -1 when it is missing.
+int modeOf(const std::filesystem::path& path);
+
+// Sets the process umask to 022, what most users have, for its life: a mode a test checks then
+// comes from the code, not from a strict umask.
+class UsualUmask {
+ public:
+  UsualUmask();
+  ~UsualUmask();
+  UsualUmask(const UsualUmask&) = delete;
+  UsualUmask& operator=(const UsualUmask&) = delete;
+
+ private:
+  unsigned saved_;
+};
 
 }  // namespace mzws::test
