@@ -12,6 +12,7 @@ using ::testing::HasSubstr;
 class ExtractTest : public CliTest {};
 
 TEST_F(ExtractTest, NewThenExtractGivesTheFilesBack) {
+  UsualUmask umask;
   SampleTree::make(path("src"));
   ASSERT_EQ(mws({"new", path("book.mws"), path("src")}).code, 0);
   const RunResult r = mws({"extract", path("book.mws"), path("out")});
@@ -24,6 +25,10 @@ TEST_F(ExtractTest, NewThenExtractGivesTheFilesBack) {
   EXPECT_EQ(readFile(root / "page" / "page.files" / "p.gif"), SampleTree::kGif);
   EXPECT_EQ(readFile(root / "sub" / "doc.pdf"), SampleTree::kPdf);
   EXPECT_EQ(readFile(root / "sub" / "pic.jpg"), SampleTree::kJpg);
+  // The user's files, with the modes of any they make: the run's private modes stay behind.
+  for (const char* made : {"你好 world.rtf", "page/page.htm", "page/page.files/p.gif"})
+    EXPECT_EQ(modeOf(root / made), 0644) << made;
+  EXPECT_EQ(modeOf(root / "page/page.files"), 0755);
   EXPECT_TRUE(workFolderLeftovers().empty());
 }
 
