@@ -60,6 +60,7 @@ TEST_F(ContentTest, PlainTextTakesTheBookFormatAndWordWrapFollowsTheEntry) {
 }
 
 TEST_F(ContentTest, WebKindsShowTheirTemporaryFileInTheWebView) {
+  UsualUmask umask;
   const std::string mht =
       "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n--b\r\n"
       "Content-Type: text/html\r\nContent-Location: "
@@ -85,6 +86,7 @@ TEST_F(ContentTest, WebKindsShowTheirTemporaryFileInTheWebView) {
     ASSERT_TRUE(showAndWait(c.position));
     EXPECT_EQ(shownFile(), c.file);
     EXPECT_EQ(display().currentPageFile, c.file);
+    EXPECT_EQ(modeOf(c.file.toStdString()), 0600) << "a protected book's page is the user's alone";
     EXPECT_EQ(area->viewToggle().text(), "COM");
     EXPECT_TRUE(area->webPane().isVisible());
     EXPECT_FALSE(area->coverPanel().isVisible());
@@ -232,6 +234,7 @@ TEST_F(ContentTest, DamagedEntryReportsTheStage) {
 }
 
 TEST_F(ContentTest, HelpFilesAndProgramsOpenThroughTheDesktop) {
+  UsualUmask umask;
   const int help = addFile("h.chm", "help", ContentKind::HelpFile);
   const int program = addFile("p.exe", "MZ", ContentKind::ProgramFile);
   engine->getdata(help);
@@ -239,6 +242,13 @@ TEST_F(ContentTest, HelpFilesAndProgramsOpenThroughTheDesktop) {
   EXPECT_EQ(desktop.opened, QStringList{chm});
   EXPECT_EQ(fileBytes(chm), "help");
   EXPECT_EQ(engine->copyPath(), chm);
+  EXPECT_EQ(modeOf(chm.toStdString()), 0600);
+  // Saved for the user, the copy is an ordinary file of theirs.
+  const QString saved = QString::fromStdString((dir / "saved.chm").string());
+  prompter.answerFile(saved);
+  engine->saveLaunchFileAs();
+  EXPECT_EQ(fileBytes(saved), "help");
+  EXPECT_EQ(modeOf(saved.toStdString()), 0644);
   EXPECT_TRUE(display().catalogClicksEnabled);
   EXPECT_EQ(area->viewToggle().text(), "TXT");  // the panes stay as they were
 
