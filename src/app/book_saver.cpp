@@ -210,6 +210,12 @@ bool BookSaver::settleBeforeOpening() { return settle(Leaving::Open); }
 
 bool BookSaver::settleBeforeOpeningRecent() { return settle(Leaving::OpenRecent); }
 
+void BookSaver::settleWithoutAsking() {
+  const store::Book& book = session_.book();
+  if (!book.catalog.empty() && (book.state == 1 || book.state == 3))
+    keepBookmarks(Leaving::Close, true);
+}
+
 bool BookSaver::offerPendingEdits() {
   if (!content_.hasUnsavedEdits()) return true;
   const store::Book& book = session_.book();
@@ -263,7 +269,7 @@ bool BookSaver::settle(Leaving leaving) {
   }
 }
 
-void BookSaver::keepBookmarks(Leaving leaving) {
+void BookSaver::keepBookmarks(Leaving leaving, bool quiet) {
   store::Book& book = session_.book();
   if (book.state == 3) {
     if (bookmarkKeeper_) bookmarkKeeper_();
@@ -273,15 +279,16 @@ void BookSaver::keepBookmarks(Leaving leaving) {
   if (leaving == Leaving::Open || leaving == Leaving::OpenRecent)
     silentSave();
   else
-    quickRewrite();
+    quickRewrite(quiet);
 }
 
-void BookSaver::quickRewrite() {
+void BookSaver::quickRewrite(bool quiet) {
   try {
     BusyCursor busy;
     store::BookWriter(session_.book()).Savefile3();
   } catch (const std::exception& e) {
-    showError(e);
+    // A run the system ends has no one left to answer a message.
+    if (!quiet) showError(e);
   }
 }
 

@@ -50,6 +50,9 @@ class BookSaver : public QObject {
   bool settleBeforeOpening();
   // Before a recent book replaces this one (a Yes/No question naming the book).
   bool settleBeforeOpeningRecent();
+  // The system ends the run: the bookmarks of an otherwise unchanged book are kept as on a
+  // close; nothing is asked or shown, and other unsaved changes are not saved.
+  void settleWithoutAsking();
 
   // Empties the book and the display: an empty new book, captioned title + "-无标题".
   void resetToNewBook();
@@ -68,8 +71,9 @@ class BookSaver : public QObject {
   bool settle(Leaving leaving);
   // Asks about the current entry's unsaved edits; false when the user declined to store them.
   bool offerPendingEdits();
-  // Keeps changed bookmarks of an otherwise unchanged book when it is left.
-  void keepBookmarks(Leaving leaving);
+  // Keeps changed bookmarks of an otherwise unchanged book when it is left; a failure is shown
+  // unless quiet.
+  void keepBookmarks(Leaving leaving, bool quiet = false);
   bool save(bool storeEdits);
   bool saveAs(bool storeEdits);
   QString askTarget(const QString& title);
@@ -77,7 +81,8 @@ class BookSaver : public QObject {
   // Writes the book to target (asking for another file when it is read-only).
   bool write(std::filesystem::path target, store::SaveMode mode);
   bool refusedAfterDataError(const std::filesystem::path& target) const;
-  void quickRewrite();
+  // Rewrites the entry records in place; a failure is shown unless quiet.
+  void quickRewrite(bool quiet);
   void silentSave();
   void showError(const std::exception& error);
   QString bookName() const;

@@ -5,12 +5,14 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QTranslator>
 #include <cstdio>
 #include <exception>
 
 #include "app/floating_window.h"
 #include "app/main_window.h"
+#include "app/termination_signals.h"
 #include "platform/desktop.h"
 #include "platform/widget_prompter.h"
 #include "session/session.h"
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
   installChineseTranslations(app);
 
   using namespace mzws;
+  // Before the work folder exists: from then on a SIGTERM or SIGHUP ends the run in order.
+  app::TerminationSignals termination;
   // The floating window is the program's main form: the run ends when it closes.
   app::FloatingWindow floating;
   platform::WidgetPrompter prompter;
@@ -72,10 +76,24 @@ int main(int argc, char** argv) {
     window.endOfRun();
     QCoreApplication::quit();
   });
+  QObject::connect(&termination, &app::TerminationSignals::terminationRequested, &window,
+                   [&window] { window.endWithoutAsking(); });
+  // Logging off asks what closing asks; Cancel keeps the desktop session going.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                   [&window](QSessionManager& manager) {
+                     if (!manager.allowsInteraction()) return;
+                     const bool settled = window.settleForLogoff();
+                     manager.release();
+                     if (!settled) manager.cancel();
+                   });
 
   if (!window.startUp(app.arguments().mid(1))) {
     window.close();
     return 0;
   }
-  return app.exec();
+  // A signal taken while starting up has ended the run already.
+  const int code = termination.received() ? 0 : app.exec();
+  // However the loop ended (the session manager may quit it), the run's files go.
+  window.endOfRun();
+  return termination.received() ? 128 + termination.received() : code;
 }

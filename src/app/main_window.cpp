@@ -197,6 +197,14 @@ void MainWindow::showAfterStartUp() {
 
 void MainWindow::endOfRun() { startUp_->endOfRun(); }
 
+void MainWindow::endWithoutAsking() {
+  saver_->settleWithoutAsking();
+  hide();
+  floating_.close();
+}
+
+bool MainWindow::settleForLogoff() { return !closeCheck_ || closeCheck_(); }
+
 void MainWindow::applyLook(const BookLook& look) {
   setWindowTitle(look.caption);
   noticeLine_->setText(look.noticeLine);

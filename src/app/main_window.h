@@ -56,6 +56,12 @@ class MainWindow : public QMainWindow {
   bool startUp(const QStringList& arguments);
   // Removes the run's files; called once when the floating window closes.
   void endOfRun();
+  // The system ends the run (SIGTERM, SIGHUP): nothing is asked, the bookmarks of an otherwise
+  // unchanged book are kept, and the floating window closes, which ends the run.
+  void endWithoutAsking();
+  // The desktop session is about to end: the questions of a close; false (Cancel) keeps the
+  // session going.
+  bool settleForLogoff();
 
   // Asked before the window closes; false keeps it open. Authoring installs the save questions.
   using CloseCheck = std::function<bool()>;

@@ -541,6 +541,35 @@ TEST_F(SaverTest, AnExecutableBooksBookmarksGoToItsKeeper) {
   EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
+TEST_F(SaverTest, TheSystemEndingTheRunAsksNothingAndKeepsOnlyBookmarks) {
+  struct Case {
+    const char* name;
+    bool typed;     // edits in the editor, not stored
+    bool changed;   // a stored change the save question would have covered
+    bool fileGone;  // the rewrite fails
+    bool markKept;
+  };
+  const Case cases[] = {
+      {"bookmarks only", false, false, false, true},
+      {"typed edits besides", true, false, false, true},
+      {"a stored change besides", false, true, false, false},
+      {"the book file gone", false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = openChapters(std::string(c.name) + ".mws");
+    if (c.typed) type();
+    if (c.changed) book().markChanged();
+    book().catalog.entry(1).setBookmarked(true);
+    book().bookmarksChanged = true;
+    if (c.fileGone) fs::rename(path, dir / "moved.mws");
+    saver.settleWithoutAsking();
+    EXPECT_TRUE(prompter.asked().isEmpty()) << c.name;
+    const Contents kept = read(c.fileGone ? dir / "moved.mws" : path);
+    EXPECT_EQ(kept.bookmarks, (std::vector<bool>{false, c.markKept, false})) << c.name;
+    EXPECT_FALSE(contains(kept.texts[0], kTyped)) << c.name;
+  }
+}
+
 // ---- the window ----
 
 struct SaverWindowTest : AppFixture, ::testing::Test {};
@@ -565,9 +594,14 @@ TEST_F(SaverWindowTest, TheWindowAsksOnCloseAndCancelKeepsItRunning) {
             (QStringList{QStringLiteral("新建(&N)"), QStringLiteral("打开(&O)"),
                          QStringLiteral("保存(&S)"), QStringLiteral("另存为(&A)")}));
 
+  // Logging off asks the same, and Cancel keeps the session going.
+  prompter.answer(Answer::Cancel);
+  EXPECT_FALSE(window.settleForLogoff());
   prompter.answer(Answer::Cancel);
   EXPECT_FALSE(window.close());
   EXPECT_EQ(ended, 0);
+  ASSERT_EQ(prompter.asked().size(), 2);
+  EXPECT_EQ(prompter.asked()[0].text, prompter.asked()[1].text);
   EXPECT_EQ(book.state, 2);
   EXPECT_EQ(book.catalog.title(0), text::cp936("新题"));
 
