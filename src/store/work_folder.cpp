@@ -39,10 +39,14 @@ bool allDigits(std::string_view s) {
 }
 
 // The stem a name of the work folder belongs to: the run folder "<stem>", the content store
-// "<stem>.tmp" and the other stores and the save copy, "lk", "mu", "sx" or "bf" + stem + ".tmp".
-// Nothing for any other name: those are not known to be one run's.
+// "<stem>.tmp", the other stores and the save copy, "lk", "mu", "sx" or "bf" + stem + ".tmp",
+// and the run's temporary files, stem + "-" + anything. Nothing for any other name: those are
+// not known to be one run's.
 std::optional<std::string> stemOf(std::string_view name) {
   if (allDigits(name)) return std::string(name);
+  if (const std::size_t dash = name.find('-');
+      dash != std::string_view::npos && allDigits(name.substr(0, dash)))
+    return std::string(name.substr(0, dash));
   constexpr std::string_view kTmp = ".tmp";
   if (!name.ends_with(kTmp)) return std::nullopt;
   std::string_view body = name.substr(0, name.size() - kTmp.size());

@@ -131,6 +131,8 @@ TEST(WorkFolder, AStartRemovesWhatDeadRunsLeftAndNothingElse) {
   for (const char* prefix : {"", "lk", "mu", "bf"})
     writeFile(root / (prefix + dead + ".tmp"), "stored");
   fs::create_symlink(dir / "outside/file", root / ("sx" + dead + ".tmp"));
+  writeFile(root / (dead + "-Xy3.mws"), "a temporary of the run");
+  writeFile(root / (live.stem() + "-Xy3.mws"), "a temporary of the live run");
   writeFile(root / dead / "page.htm", "unpacked");
   writeFile(root / dead / "page.files/p.gif", "GIF89a");
   fs::create_directory_symlink(dir / "outside", root / dead / "page.files/out");
@@ -161,6 +163,8 @@ TEST(WorkFolder, AStartRemovesWhatDeadRunsLeftAndNothingElse) {
       {"xy4242.tmp", true},
       {"lk4242x.tmp", true},
       {live.stem() + "/page.htm", true},
+      {dead + "-Xy3.mws", false},
+      {live.stem() + "-Xy3.mws", true},
   };
   for (Store s : kStores) expected.push_back({live.storePath(s).filename(), true});
   for (const Expect& e : expected) EXPECT_EQ(present(root / e.name), e.kept) << e.name;
