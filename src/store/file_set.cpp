@@ -1,7 +1,5 @@
 #include "store/file_set.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -164,8 +162,7 @@ fs::path getallfile(const InFile& book, const fs::path& dest, std::int64_t offse
         const fs::path target = current / rel;
         const int fd = openPrivateFile(target);
         if (fd < 0) throw Error(ErrorKind::Io, 0, {}, "cannot write " + target.string());
-        ::close(fd);
-        OutFile out(target, OutFile::Mode::Update);
+        OutFile out = OutFile::adopt(fd, target);
         if (n > 0) unpackData(book, at, n, [&](std::string_view piece) { out.write(piece); });
         out.close();
         if (startFile.empty() && current == dest) startFile = target;
