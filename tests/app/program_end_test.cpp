@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
 // The program, started on a book, with a reader who bookmarks the entry shown (see
 // driver/bookmark_driver.cpp); what it writes to standard error goes to a log.
 class DrivenProgram {
@@ -87,14 +82,10 @@ TEST_F(ProgramEndTest, ASignalKeepsTheBookmarkAndLeavesNoRunFilesBehind) {
     const fs::path book = threeChapters("book" + std::to_string(sig) + ".mws");
     DrivenProgram program(book, log);
     ASSERT_TRUE(program.ready()) << readFile(log);
-    std::string stem;
-    for (const fs::directory_entry& e : fs::directory_iterator(root)) {
-      const std::string name = e.path().filename().string();
-      if (name.ends_with(".tmp") && name.find_first_not_of("0123456789") == name.size() - 4 &&
-          name != session->work().stem() + ".tmp")
-        stem = name.substr(0, name.size() - 4);
-    }
-    ASSERT_FALSE(stem.empty());
+    std::set<std::string> stems = stemsIn(root);
+    stems.erase(session->work().stem());
+    ASSERT_EQ(stems.size(), 1u);
+    const std::string stem = *stems.begin();
 
     EXPECT_EQ(program.end(sig), 128 + sig) << readFile(log);
     for (const std::string& name :

@@ -16,11 +16,6 @@ namespace mzws::test {
 namespace {
 namespace fs = std::filesystem;
 
-bool present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
 class KilledRunTest : public CliTest {
  protected:
   // Starts mws on a book with an open password read from a pipe that never delivers it: the
@@ -62,14 +57,10 @@ TEST_F(KilledRunTest, ADeadRunsFilesGoAndALiveRunsStay) {
   for (const Case& c : {Case{SIGTERM, true}, Case{SIGKILL, false}}) {
     const int pid = startWaitingRun(path("p.mws"));
     ASSERT_GT(pid, 0) << c.signal;
-    std::string stem;
-    for (const fs::directory_entry& e : fs::directory_iterator(root)) {
-      const std::string name = e.path().filename().string();
-      if (name.ends_with(".tmp") && name != live.stem() + ".tmp" &&
-          name.find_first_not_of("0123456789") == name.size() - 4)
-        stem = name.substr(0, name.size() - 4);
-    }
-    ASSERT_FALSE(stem.empty()) << c.signal;
+    std::set<std::string> stems = stemsIn(root);
+    stems.erase(live.stem());
+    ASSERT_EQ(stems.size(), 1u) << c.signal;
+    const std::string stem = *stems.begin();
     // What the run had unpacked, a symlink out of the work folder among it.
     writeFile(root / stem / "page.files/p.gif", "GIF89a");
     fs::create_directory_symlink(path("outside"), root / stem / "page.files/out");

@@ -46,11 +46,6 @@ class Environment {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-bool present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
 TEST(WorkFolder, FoldersAndStoresAreTheUsersAlone) {
   struct Case {
     const char* name;

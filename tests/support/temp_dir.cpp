@@ -45,6 +45,20 @@ int modeOf(const std::filesystem::path& path) {
   return static_cast<int>(st.st_mode & 07777);
 }
 
+bool present(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+std::set<std::string> stemsIn(const std::filesystem::path& workFolder) {
+  std::set<std::string> stems;
+  for (const std::string& name : fileNames(workFolder))
+    if (name.size() > 4 && name.ends_with(".tmp") &&
+        name.find_first_not_of("0123456789") == name.size() - 4)
+      stems.insert(name.substr(0, name.size() - 4));
+  return stems;
+}
+
 UsualUmask::UsualUmask() : saved_(::umask(022)) {}
 UsualUmask::~UsualUmask() { ::umask(static_cast<mode_t>(saved_)); }
 

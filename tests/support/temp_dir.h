@@ -29,6 +29,10 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes);
 std::set<std::string> fileNames(const std::filesystem::path& folder);
 // The permission bits of a file or folder, not following a symlink; -1 when it is missing.
 int modeOf(const std::filesystem::path& path);
+// True when anything is at path, a symlink (followed or not) included.
+bool present(const std::filesystem::path& path);
+// The stems of the runs whose content stores ("<digits>.tmp") are in a work folder.
+std::set<std::string> stemsIn(const std::filesystem::path& workFolder);
 
 // Sets the process umask to 022, what most users have, for its life: a mode a test checks then
 // comes from the code, not from a strict umask.
