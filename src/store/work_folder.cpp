@@ -151,8 +151,14 @@ WorkFolder::WorkFolder(const fs::path& root) : root_(root) {
     throw;
   }
   ::close(folder);
-  resetStores();
-  makePrivateFolders(runFolder());
+  try {
+    resetStores();
+    makePrivateFolders(runFolder());
+  } catch (...) {
+    deleteallfile();
+    ::close(lock_);
+    throw;
+  }
 }
 
 WorkFolder::~WorkFolder() {
