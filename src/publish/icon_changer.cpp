@@ -83,7 +83,7 @@ void IconChanger::apply() {
   // The new icon goes through the work folder and is shown from there afterwards.
   const fs::path saved = session_.work().file("gficon.ico");
   try {
-    store::OutFile out(saved, store::OutFile::Mode::Create);
+    store::OutFile out(saved, store::OutFile::Mode::Create, 0600);
     out.write(newIcon_->stream());
     out.close();
   } catch (const std::exception&) {

@@ -99,6 +99,7 @@ TEST_F(IconChangerTest, TheBuiltProgramCarriesItsOwnIconWhereTheSearchFindsIt) {
 }
 
 TEST_F(IconChangerTest, TheDialogWritesResultExeWithTheNewIconAndLeavesTheTargetAlone) {
+  UsualUmask umask;
   const QString target = copyOfProgram("book.exe");
   const std::string before = readFile(dir / "book.exe");
   publish::IconDialog dialog(session);
@@ -120,6 +121,7 @@ TEST_F(IconChangerTest, TheDialogWritesResultExeWithTheNewIconAndLeavesTheTarget
   EXPECT_TRUE((fs::status(dir / "Result.exe").permissions() & fs::perms::owner_exec) !=
               fs::perms::none);
   EXPECT_EQ(readFile(changer.savedIconPath().toStdString()), icon(77));
+  EXPECT_EQ(modeOf(changer.savedIconPath().toStdString()), 0600) << "the work folder's files";
 
   // Result.exe as the next target: its current icon is found, the copy cannot replace it.
   changer.setTarget(path("Result.exe"));
