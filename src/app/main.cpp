@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -14,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/termination_signals.h"
 #include "platform/desktop.h"
+#include "platform/web_start.h"
 #include "platform/widget_prompter.h"
 #include "session/session.h"
 #include "store/work_folder.h"
@@ -46,9 +45,7 @@ void installChineseTranslations(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The web engine refuses to run as root with its sandbox on; a normal user keeps it.
-  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  mzws::platform::prepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("墨舟文书软件"));
   QApplication::setQuitOnLastWindowClosed(false);

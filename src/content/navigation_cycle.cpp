@@ -8,7 +8,9 @@
 #include "content/page_texts.h"
 #include "content/temp_names.h"
 #include "content/unpack.h"
+#include "platform/desktop.h"
 #include "platform/rich_text_edit.h"
+#include "platform/web_address.h"
 #include "platform/web_view.h"
 #include "session/session.h"
 #include "store/file_set.h"
@@ -39,8 +41,15 @@ NavigationCycle::NavigationCycle(session::Session& session, ContentArea& area, T
   loadedTimer_.setSingleShot(true);
   loadedTimer_.setInterval(kPageLoadedMs);
   connect(&loadedTimer_, &QTimer::timeout, this, &NavigationCycle::finishPageLoad);
-  connect(&area_.webView(), &platform::WebView::documentComplete, this,
+  platform::WebView& view = area_.webView();
+  // Shown documents are unpacked into the run folder, and pages reach nothing else.
+  view.setServedFolder(names_.runFolder());
+  connect(&view, &platform::WebView::documentComplete, this,
           [this](const QString& address, bool) { documentComplete(address); });
+  connect(&view, &platform::WebView::outsideLinkClicked, this, [this](const QString& address) {
+    const QString url = platform::outsideAddress(address);
+    if (!url.isEmpty()) session_.desktop().open(url);
+  });
 }
 
 bool NavigationCycle::multiLinkPackage() const {

@@ -26,6 +26,7 @@ TextExtractor::TextExtractor(session::Session& session, ContentArea& area, TempN
   export_->setAccessibleName(QStringLiteral("导出缓冲"));
   search_->setAccessibleName(QStringLiteral("搜索缓冲"));
   searchView_->setAccessibleName(QStringLiteral("搜索网页"));
+  searchView_->setServedFolder(names_.runFolder());
 }
 
 TextExtractor::~TextExtractor() = default;

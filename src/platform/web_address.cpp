@@ -1,6 +1,7 @@
 #include "platform/web_address.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace mzws::platform {
 
@@ -20,6 +21,12 @@ QUrl webTargetUrl(const QString& target) {
     if (url.isValid() && url.scheme().size() == colon) return url;
   }
   return QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath());
+}
+
+bool isBookLinkForm(const QString& href) {
+  static const QRegularExpression form(QLatin1String(kBookLinkPattern),
+                                       QRegularExpression::CaseInsensitiveOption);
+  return form.match(href).hasMatch();
 }
 
 QString outsideAddress(const QString& address) {

@@ -14,6 +14,14 @@ QString webAddressText(const QUrl& url);
 // Invalid when the target is empty.
 QUrl webTargetUrl(const QString& target);
 
+// The book's own link forms: a network scheme not followed by "//" ("http:ml-" + title,
+// "http:zs-" + name), which the engine would rewrite. A regular expression for both C++ and
+// page scripts, matched case-insensitively.
+inline constexpr char kBookLinkPattern[] = R"(^\s*(https?|ftp|wss?):(?![/\\]{2}))";
+
+// True when an href as written is one of the book's own link forms.
+bool isBookLinkForm(const QString& href);
+
 // An address from a book that may be handed to the desktop: web and mail addresses only
 // ("www." gains "http://"); empty for anything else, so a book cannot start programs or open
 // local files this way.

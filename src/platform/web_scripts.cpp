@@ -4,6 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "platform/web_address.h"
+#include "platform/web_folder_server.h"
+
 namespace mzws::platform::webscripts {
 namespace {
 
@@ -35,17 +38,24 @@ QString linkCatcher() {
   QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   QString channel;
   if (file.open(QIODevice::ReadOnly)) channel = QString::fromUtf8(file.readAll());
-  // The channel library is wrapped in the same function so that the page's globals stay clean.
-  return QStringLiteral("(function() {\n") + channel + QStringLiteral(R"JS(
+  // The channel library is wrapped in the same function so that the world's globals stay clean.
+  return QStringLiteral("(function(names) {\n") + channel + QStringLiteral(R"JS(
   var bridge = null, queue = [], tries = 0, isTop = window === window.top;
-  // Only the top document has the channel; frames pass their clicks up to it.
+  var bridgeName = names[0], bookForm = new RegExp(names[1], 'i');
+  var inBook = new RegExp(names[2], 'i');
   function send(raw, resolved, target) {
-    if (!isTop) {
-      try { window.top.postMessage({mzwsLink: [raw, resolved, target]}, '*'); } catch (e) {}
-    } else if (bridge) {
-      bridge.linkClicked(raw, resolved, target);
-    } else {
-      queue.push([raw, resolved, target]);
+    if (bridge) bridge.linkClicked(raw, resolved, target);
+    else queue.push([raw, resolved, target]);
+  }
+  // Only the top document has the channel. A frame of the book shares its origin, and this
+  // world of the frame reaches this world of the top document; any other frame keeps its clicks.
+  if (isTop) window.mzwsSendLink = send;
+  function hand(raw, resolved, target) {
+    try {
+      (isTop ? send : window.top.mzwsSendLink)(raw, resolved, target);
+      return true;
+    } catch (e) {
+      return false;
     }
   }
   function connect() {
@@ -54,19 +64,11 @@ QString linkCatcher() {
       return;
     }
     new QWebChannel(qt.webChannelTransport, function(ch) {
-      bridge = ch.objects.)JS") +
-         QLatin1String(kBridgeName) + QStringLiteral(R"JS(;
+      bridge = ch.objects[bridgeName];
       var q = queue; queue = [];
       q.forEach(function(c) { bridge.linkClicked(c[0], c[1], c[2]); });
     });
   }
-  if (isTop) {
-    window.addEventListener('message', function(e) {
-      var m = e.data && e.data.mzwsLink;
-      if (Array.isArray(m) && m.length === 3) send(String(m[0]), String(m[1]), String(m[2]));
-    });
-  }
-  var rewritten = /^\s*(https?|ftp|wss?):(?![\/\\]{2})/i;
   window.addEventListener('click', function(e) {
     if (e.button !== 0) return;
     var el = e.target;
@@ -74,13 +76,17 @@ QString linkCatcher() {
       el = el.parentNode;
     if (!el || document.designMode === 'on' || el.isContentEditable) return;
     var raw = el.getAttribute('href');
-    if (!rewritten.test(raw)) return;
-    e.preventDefault();
-    send(raw, el.href, el.target || '');
+    // Only the reader's own click may leave the book; a page's scripts cannot fake one.
+    var leaves = e.isTrusted && !inBook.test(el.protocol);
+    if (!bookForm.test(raw) && !leaves) return;
+    if (hand(raw, el.href, el.target || '')) e.preventDefault();
   }, true);
   if (isTop) connect();
-})();
-)JS");
+}))JS") +
+         QStringLiteral("(%1)\n").arg(
+             args({QLatin1String(kBridgeName), QLatin1String(kBookLinkPattern),
+                   QStringLiteral("^(%1|about|javascript|data|blob):$")
+                       .arg(QLatin1String(kContentScheme))}));
 }
 
 QString readCollection(int collection, const QStringList& attributes) {

@@ -8,10 +8,11 @@ namespace mzws::platform::webscripts {
 // Name under which the link bridge is published on the web channel.
 inline constexpr const char* kBridgeName = "mzwsLinks";
 
-// Injected into every document at its creation: catches clicks on links whose href the engine
-// would rewrite (a network scheme not followed by "//", such as "http:ml-Title") and hands the
-// raw href to the bridge instead of following it. Frames pass their clicks to the top document,
-// which alone has the channel.
+// Injected into every document at its creation, in a world of the program's own that the
+// page's scripts cannot reach: catches clicks on links in one of the book's own forms
+// ("http:ml-Title", which the engine would rewrite) and the reader's own clicks on links that
+// leave the book, and hands the raw href to the bridge instead of following it. Frames of the
+// book pass their clicks to the top document, which alone has the channel.
 QString linkCatcher();
 
 // Result: an array of {tag, attrs, urls} for the collection (0 images, 1 objects, 2 links).

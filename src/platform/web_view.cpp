@@ -22,16 +22,19 @@
 
 #include "platform/html_encoding.h"
 #include "platform/web_address.h"
+#include "platform/web_folder_server.h"
 #include "platform/web_link_bridge.h"
 #include "platform/web_page.h"
 #include "platform/web_scripts.h"
+#include "platform/web_start.h"
 
 namespace mzws::platform {
 namespace {
 
 constexpr double kZoomFactors[WebView::kTextSizes] = {0.75, 0.9, 1.0, 1.2, 1.5};
 
-QList<WebElement> toElements(const QVariant& result) {
+QList<WebElement> toElements(const QVariant& result,
+                             const std::function<QString(const QUrl&)>& addressText) {
   QList<WebElement> elements;
   const QVariantList items = result.toList();
   elements.reserve(items.size());
@@ -44,7 +47,7 @@ QList<WebElement> toElements(const QVariant& result) {
       e.attributes.insert(it.key(), it->toString());
     const QVariantMap urls = map.value(QStringLiteral("urls")).toMap();
     for (auto it = urls.begin(); it != urls.end(); ++it)
-      e.urls.insert(it.key(), webAddressText(QUrl(it->toString())));
+      e.urls.insert(it.key(), addressText(QUrl(it->toString())));
     elements.append(std::move(e));
   }
   return elements;
@@ -88,6 +91,8 @@ WebView::~WebView() {
 }
 
 void WebView::setUp() {
+  server_ = WebFolderServer::of(profile_);
+  webEngineStarted();
   page_ = new WebPage(
       profile_,
       [this](const QUrl& url, int type, bool mainFrame) {
@@ -97,7 +102,13 @@ void WebView::setUp() {
   QWebEngineSettings* s = page_->settings();
   s->setAttribute(QWebEngineSettings::PluginsEnabled, true);
   s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
-  s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+  // Pages come through the content scheme; none may read file: addresses or the network, and
+  // no other program is started for a scheme the engine does not know.
+  s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+  s->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+  s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
   // Dropping a file would load it past the navigation cycle of the program.
   s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
   // Pages that declare no charset were written on systems whose code page is 936.
@@ -106,14 +117,16 @@ void WebView::setUp() {
   bridge_ = new WebLinkBridge(this);
   channel_ = new QWebChannel(this);
   channel_->registerObject(QLatin1String(webscripts::kBridgeName), bridge_);
-  page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
+  // In a world of its own, so that the page's scripts can neither call the bridge nor fake a
+  // click.
+  page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
   connect(bridge_, &WebLinkBridge::clicked, this, &WebView::linkClicked);
 
   QWebEngineScript catcher;
   catcher.setName(QStringLiteral("mzws-links"));
   catcher.setSourceCode(webscripts::linkCatcher());
   catcher.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  catcher.setWorldId(QWebEngineScript::MainWorld);
+  catcher.setWorldId(QWebEngineScript::ApplicationWorld);
   catcher.setRunsOnSubFrames(true);
   page_->scripts().insert(catcher);
 
@@ -127,13 +140,13 @@ void WebView::setUp() {
   connect(page_, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) {
             // Left unhandled, the page's createWindow gives none, so nothing opens.
-            emit newWindowRequested(webAddressText(request.requestedUrl()));
+            emit newWindowRequested(addressText(request.requestedUrl()));
           });
   connect(profile_, &QWebEngineProfile::downloadRequested, this,
           [this](QWebEngineDownloadRequest* download) {
             if (download->page() != page_ || download->isSavePageDownload()) return;
             download->cancel();
-            emit downloadRequested(webAddressText(download->url()));
+            emit downloadRequested(addressText(download->url()));
           });
 
   view_ = new QWebEngineView(this);
@@ -148,11 +161,30 @@ void WebView::setUp() {
   setFocusProxy(view_);
 }
 
-bool WebView::navigate(const QString& target) {
+QString WebView::servedFolder() const { return server_->folder(); }
+
+void WebView::setServedFolder(const QString& folder) { server_->setFolder(folder); }
+
+QUrl WebView::engineUrl(const QString& target) const {
   const QUrl url = webTargetUrl(target);
+  if (url.isLocalFile()) return server_->engineUrl(url.toLocalFile());
+  return url == QUrl(QStringLiteral("about:blank")) ? url : QUrl();
+}
+
+QString WebView::addressText(const QUrl& url) const {
+  const QString local = server_->localPath(url);
+  return webAddressText(local.isEmpty() ? url : QUrl::fromLocalFile(local));
+}
+
+bool WebView::inBook(const QUrl& url) const {
+  return !server_->localPath(url).isEmpty() || url.scheme() == u"about";
+}
+
+bool WebView::navigate(const QString& target) {
+  const QUrl url = engineUrl(target);
   if (!url.isValid()) return false;
   bool cancel = false;
-  emit beforeNavigate(webAddressText(url), cancel);
+  emit beforeNavigate(addressText(url), cancel);
   if (cancel) return false;
   startLoad(url);
   return true;
@@ -173,54 +205,74 @@ void WebView::startLoad(const QUrl& url) {
   page_->load(url);
 }
 
-QString WebView::location() const { return webAddressText(page_->url()); }
-
-QUrl WebView::locationUrl() const { return page_->url(); }
+QString WebView::location() const { return addressText(page_->url()); }
 
 bool WebView::busy() const { return loadRequested_ || page_->isLoading(); }
 
 bool WebView::acceptNavigation(const QUrl& url, int type, bool mainFrame) {
-  // Our own loads were announced by navigate; frames inside a page are the page's business.
+  // Our own loads were announced by navigate; frames inside a page are the page's business, and
+  // the request guard keeps them inside the book.
   if (!mainFrame || type == QWebEnginePage::NavigationTypeTyped) return true;
+  // A script, a form or a refresh can look like a link here: only the link catcher's clicks
+  // may leave the book.
+  if (!inBook(url)) return false;
   bool cancel = false;
   inNavigationRequest_ = true;
-  emit beforeNavigate(webAddressText(url), cancel);
+  emit beforeNavigate(addressText(url), cancel);
   inNavigationRequest_ = false;
   return !cancel;
 }
 
 void WebView::linkClicked(const QString& raw, const QString& resolved, const QString& target) {
-  bool cancel = false;
-  emit beforeNavigate(raw, cancel);
-  if (cancel) return;
+  const bool bookForm = isBookLinkForm(raw);
   const QUrl url(resolved);
+  bool cancel = false;
+  emit beforeNavigate(bookForm ? raw : addressText(url), cancel);
+  if (cancel) return;
+  if (!inBook(url)) {
+    // The book's own forms name no place outside it.
+    if (!bookForm) emit outsideLinkClicked(addressText(url));
+    return;
+  }
   const QString t = target.toLower();
   if (!t.isEmpty() && t != u"_self" && t != u"_top" && t != u"_parent") {
-    emit newWindowRequested(webAddressText(url));
+    emit newWindowRequested(addressText(url));
     return;
   }
   if (url.isValid()) startLoad(url);
 }
 
 void WebView::loadingChanged(const QWebEngineLoadingInfo& info) {
+  if (!inBook(info.url())) {
+    // A navigation refused for leaving the book still starts and stops; the document stays,
+    // and if it was still loading, that load ends with the stop unreported.
+    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && !unfinished_.isEmpty())
+      finishLoad(std::exchange(unfinished_, QUrl()), true);
+    return;
+  }
   switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
       loadRequested_ = false;
       designMode_ = false;
+      unfinished_ = info.url();
       break;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
-      loadRequested_ = false;
-      // The engine keeps zoom per site; the text size belongs to the view.
-      if (!qFuzzyCompare(page_->zoomFactor(), kZoomFactors[textSize_]))
-        page_->setZoomFactor(kZoomFactors[textSize_]);
-      emit documentComplete(webAddressText(info.url()),
-                            info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+      unfinished_.clear();
+      finishLoad(info.url(), info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
       break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
       // Replaced by a newer load, whose completion follows.
       break;
   }
+}
+
+void WebView::finishLoad(const QUrl& url, bool ok) {
+  loadRequested_ = false;
+  // The engine keeps zoom per site; the text size belongs to the view.
+  if (!qFuzzyCompare(page_->zoomFactor(), kZoomFactors[textSize_]))
+    page_->setZoomFactor(kZoomFactors[textSize_]);
+  emit documentComplete(addressText(url), ok);
 }
 
 bool WebView::designMode() const { return designMode_; }
@@ -246,8 +298,8 @@ void WebView::collectionCount(Collection collection, std::function<void(int)> do
 void WebView::readCollection(Collection collection, const QStringList& attributes,
                              std::function<void(const QList<WebElement>&)> done) const {
   run(webscripts::readCollection(static_cast<int>(collection), attributes),
-      [done = std::move(done)](const QVariant& v) {
-        if (done) done(toElements(v));
+      [this, done = std::move(done)](const QVariant& v) {
+        if (done) done(toElements(v, [this](const QUrl& url) { return addressText(url); }));
       });
 }
 
@@ -284,12 +336,11 @@ void WebView::finishSave() {
 }
 
 void WebView::save(std::function<void(bool)> done) {
-  const QUrl url = page_->url();
-  if (!url.isLocalFile()) {
+  const QString path = server_->localPath(page_->url());
+  if (path.isEmpty()) {
     if (done) done(false);
     return;
   }
-  const QString path = url.toLocalFile();
   collectPage([path, done = std::move(done)](const QString& html, const QString& charset) {
     const bool ok = !html.isEmpty() && writeFile(path, encodeHtml(html, charset));
     if (done) done(ok);

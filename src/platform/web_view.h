@@ -18,14 +18,18 @@ class QWebEngineView;
 
 namespace mzws::platform {
 
+class WebFolderServer;
 class WebLinkBridge;
 class WebPage;
 
-// The web view: a QWebEngineView that shows local pages, pictures and PDF files, edits pages in
-// place and writes them back to their files. Calls that need the page answer through a
-// continuation, since the engine runs scripts asynchronously. Addresses are given as text:
-// "about:blank", "file://" + the local path with nothing percent-encoded, or the URL as Qt
-// writes it. Connect to beforeNavigate directly (its cancel flag is a reference).
+// The web view: a QWebEngineView that shows the local pages, pictures and PDF files of one served
+// folder, edits pages in place and writes them back to their files. What it shows reaches no
+// other file and no network; only the reader's click on a link leaves the book
+// (outsideLinkClicked). Calls that need the page answer through a continuation, since the engine
+// runs scripts asynchronously. Addresses are given as text: "about:blank", "file://" + the local
+// path with nothing percent-encoded, or the URL as Qt writes it; the engine's own form of the
+// served files never leaves the view. Connect to beforeNavigate directly (its cancel flag is a
+// reference).
 class WebView : public QWidget {
   Q_OBJECT
 
@@ -43,14 +47,17 @@ class WebView : public QWidget {
   WebView(QWebEngineProfile* profile, QWidget* parent);
   ~WebView() override;
 
-  // Opens a local file path, "about:blank" or an address; asynchronous, ends in
+  // The folder whose files the view may show, pages reading each other and their pictures;
+  // empty (the start) serves none. Views on one profile share it.
+  QString servedFolder() const;
+  void setServedFolder(const QString& folder);
+
+  // Opens a local file path inside the served folder or "about:blank"; asynchronous, ends in
   // documentComplete. beforeNavigate is raised first; false when it cancels or the target is
-  // not an address. A navigation asked for while a save is collecting the page waits for it.
+  // neither. A navigation asked for while a save is collecting the page waits for it.
   bool navigate(const QString& target);
   // The current address ("about:blank", "file:///path", ...); empty before the first load.
   QString location() const;
-  // The current address as a URL.
-  QUrl locationUrl() const;
   // True from navigate until the document has completed.
   bool busy() const;
 
@@ -113,12 +120,16 @@ class WebView : public QWidget {
   // A document (page, picture, PDF or "about:blank") finished loading; ok is false when it
   // failed and an error page shows.
   void documentComplete(const QString& address, bool ok);
-  // A navigation is about to start: raised inside navigate (for "about:blank" too) and for
-  // the top document's own navigations (links, forms, redirects, history); loads inside frames
-  // pass unasked. For a clicked link whose address the engine would rewrite ("http:ml-" + title
-  // and the like), in any frame, the address is the href exactly as written; let go, it opens
-  // in the whole view.
+  // A navigation is about to start: raised inside navigate (for "about:blank" too), for the top
+  // document's own navigations inside the book (links, forms, redirects, history) and for
+  // clicked links that leave it; loads inside frames pass unasked, and the top document's other
+  // ways out are refused unasked. For a clicked link in one of the book's own forms ("http:ml-"
+  // + title and the like), in any frame, the address is the href exactly as written; let go,
+  // nothing happens.
   void beforeNavigate(const QString& address, bool& cancel);
+  // The reader clicked a link that leaves the book and beforeNavigate let it go; it is not
+  // loaded. The address may be any scheme: the receiver decides what goes to the desktop.
+  void outsideLinkClicked(const QString& address);
   // The page asked for a new window (target "_blank", window.open); none is opened.
   void newWindowRequested(const QString& address);
   // The page asked to download a file; the download is refused.
@@ -126,17 +137,24 @@ class WebView : public QWidget {
 
  private:
   void setUp();
+  // The one place where addresses change form: the engine's URL of a navigation target (invalid
+  // when the view may not show it), and the text of an engine URL.
+  QUrl engineUrl(const QString& target) const;
+  QString addressText(const QUrl& url) const;
+  bool inBook(const QUrl& url) const;
   void run(const QString& script, std::function<void(const QVariant&)> done) const;
   void startLoad(const QUrl& url);
   bool acceptNavigation(const QUrl& url, int type, bool mainFrame);
   void linkClicked(const QString& raw, const QString& resolved, const QString& target);
   void loadingChanged(const QWebEngineLoadingInfo& info);
+  void finishLoad(const QUrl& url, bool ok);
   void collectPage(std::function<void(const QString& html, const QString& charset)> done);
   void finishSave();
   void saveArchive(const QString& path, std::function<void(bool)> done);
 
   QWebEngineProfile* profile_ = nullptr;
   bool ownsProfile_ = false;
+  WebFolderServer* server_ = nullptr;
   QWebEngineView* view_ = nullptr;
   WebPage* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
@@ -144,6 +162,7 @@ class WebView : public QWidget {
   int textSize_ = 2;
   bool designMode_ = false;
   bool loadRequested_ = false;  // load() called, the engine has not started it yet
+  QUrl unfinished_;             // the book's document whose load started and has not ended
   int pendingSaves_ = 0;        // saves still collecting the page
   QUrl deferredUrl_;            // a navigation waiting for those saves
   bool inNavigationRequest_ = false;

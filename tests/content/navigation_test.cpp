@@ -7,6 +7,7 @@
 #include "platform/rich_text_edit.h"
 #include "platform/web_view.h"
 #include "store/entry_store.h"
+#include "support/web_clicks.h"
 #include "text/cp936.h"
 
 namespace mzws::test {
@@ -125,6 +126,38 @@ TEST_F(ContentTest, DeleteallfileLeavesNoRunFolder) {
     EXPECT_FALSE(std::filesystem::exists(session->work().storePath(s)));
   // The help viewer may still have its file open.
   EXPECT_TRUE(QFile::exists(chm));
+}
+
+TEST_F(ContentTest, ShownPagesKeepTheirPicturesAndOnlyTheReadersClicksLeaveTheBook) {
+  struct Case {
+    const char* href;
+    bool reader;         // clicked by the reader, else by the page's script
+    const char* opened;  // what the desktop is asked to open; "" for nothing
+  } cases[] = {
+      {"http://example.com/x", true, "http://example.com/x"},
+      {"mailto:reader@example.com", true, "mailto:reader@example.com"},
+      {"http://example.com/x", false, ""},
+      {"file:///etc/passwd", true, ""},
+      {"http:ml-chapter", true, ""},
+  };
+  platform::WebView& view = area->webView();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.href) + (c.reader ? " by the reader" : " by a script"));
+    desktop.opened.clear();
+    const int p = addWebPage(std::string("<html><body><img id='pic' src='page.files/pic.jpg'><p>"
+                                         "<a id='out' style='font-size:40px' href='") +
+                             c.href + "'>out</a></body></html>");
+    ASSERT_TRUE(showAndWait(p));
+    EXPECT_EQ(pageResult(view, "document.getElementById('pic').naturalWidth").toInt(), 8);
+    if (c.reader)
+      clickElement(view, "out");
+    else
+      pageResult(view, "document.getElementById('out').click()");
+    const QStringList want = *c.opened ? QStringList{c.opened} : QStringList();
+    waitFor([&] { return !desktop.opened.isEmpty(); }, *c.opened ? 15000 : 500);
+    EXPECT_EQ(desktop.opened, want);
+    EXPECT_EQ(shownFile(), run() + "/page.htm");
+  }
 }
 
 }  // namespace

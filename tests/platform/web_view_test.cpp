@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "support/temp_dir.h"
+#include "support/web_clicks.h"
 #include "text/cp936.h"
 
 namespace mzws::platform {
@@ -75,6 +76,7 @@ class WebViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy(fs::path(MZWS_TEST_DATA) / "web", dir_.path(), fs::copy_options::recursive);
+    view_.setServedFolder(qpath(dir_.path()));
     view_.resize(800, 600);
     view_.show();
   }
@@ -98,22 +100,7 @@ class WebViewTest : public ::testing::Test {
   bool save() {
     return awaitResult<bool>([&](auto cb) { view_.save(cb); }).value_or(false);
   }
-  // The centre of an element of the page, in view coordinates.
-  QPoint centreOf(const char* id) {
-    QVariantList r = script(QStringLiteral("(function(){var b=document.getElementById('%1')"
-                                           ".getBoundingClientRect();"
-                                           "return [b.left+b.width/2, b.top+b.height/2];})()")
-                                .arg(QLatin1String(id)))
-                         .toList();
-    return r.size() == 2 ? QPoint(r[0].toInt(), r[1].toInt()) : QPoint();
-  }
-  // A real mouse click where the page shows the element.
-  void click(const char* id) { QTest::mouseClick(clickTarget(), Qt::LeftButton, {}, centreOf(id)); }
-  // The widget of the engine that takes mouse input.
-  QWidget* clickTarget() {
-    QWidget* engine = view_.focusProxy();
-    return engine->focusProxy() ? engine->focusProxy() : engine;
-  }
+  void click(const char* id) { test::clickElement(view_, QLatin1String(id)); }
 
   TempDir dir_;
   WebView view_;
@@ -423,7 +410,8 @@ TEST_F(WebViewTest, ALinkInAFrameReachesBeforeNavigateAsWritten) {
         return at.size() == 2;
       },
       kWaitMs));
-  QTest::mouseClick(clickTarget(), Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+  QTest::mouseClick(test::mouseTarget(view_), Qt::LeftButton, {},
+                    QPoint(at[0].toInt(), at[1].toInt()));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, kWaitMs));
   EXPECT_EQ(asked, QStringList{qs("http:ml-框架 里的标题")});
 }
@@ -479,6 +467,11 @@ TEST_F(WebViewTest, PdfShowsInTheViewWithoutADownload) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(view_.location(), fileAddress(pdf));
   EXPECT_EQ(downloads.size(), 0);
+  // The engine's viewer holds the document.
+  EXPECT_EQ(script(QStringLiteral("document.contentType + ' ' + "
+                                  "!!document.querySelector('embed[type=\"application/pdf\"]')"))
+                .toString(),
+            QStringLiteral("application/pdf true"));
 }
 
 class WebViewPrint : public WebViewTest, public ::testing::WithParamInterface<bool> {};
