@@ -12,8 +12,11 @@ void WebRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
   const QString scheme = url.scheme();
   const bool archive = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame &&
                        server_->isArchiveUrl(url);
-  const bool allowed = archive || scheme == QLatin1String(kContentScheme) || scheme == u"data" ||
-                       scheme == u"blob" || scheme == u"about" || scheme == u"chrome-extension";
+  // The PDF viewer is an extension of the engine's, drawn with the engine's own resources.
+  const bool viewer =
+      scheme == u"chrome-extension" || (scheme == u"chrome" && url.host() == u"resources");
+  const bool allowed = archive || viewer || scheme == QLatin1String(kContentScheme) ||
+                       scheme == u"data" || scheme == u"blob" || scheme == u"about";
   if (!allowed) info.block(true);
 }
 

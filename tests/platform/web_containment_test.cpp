@@ -343,6 +343,12 @@ TEST_F(WebContainment, AWebArchiveShowsAndReachesNothing) {
   EXPECT_EQ(listener.heard.join(QLatin1String(" | ")).toStdString(), "");
 }
 
+TEST_F(WebContainment, TheEngineSwitchesStayOutOfProgramsStartedLater) {
+  // The view exists, so the engine has its switches (the network cases show they hold); a
+  // browser the desktop starts for an outside link must not inherit them.
+  EXPECT_FALSE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("proxy-server"));
+}
+
 TEST_F(WebContainment, NothingOutsideTheServedFolderIsShown) {
   EXPECT_FALSE(view_.navigate(qpath(outside() / "secret.htm")));
   EXPECT_FALSE(view_.navigate(QStringLiteral("http://127.0.0.1:1/")));

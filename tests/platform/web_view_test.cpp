@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QPainter>
 #include <QPdfDocument>
@@ -472,6 +473,21 @@ TEST_F(WebViewTest, PdfShowsInTheViewWithoutADownload) {
                                   "!!document.querySelector('embed[type=\"application/pdf\"]')"))
                 .toString(),
             QStringLiteral("application/pdf true"));
+  // And draws it: the white of the page shows once the viewer has all it needs. Taking the
+  // picture is slow, so it is taken now and then.
+  auto pageIsWhite = [&] {
+    const QImage shot = view_.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    qsizetype white = 0;
+    for (int y = 0; y < shot.height(); y += 4)
+      for (int x = 0; x < shot.width(); x += 4) white += shot.pixel(x, y) == 0xFFFFFFFF;
+    return white * 16 > shot.width() * shot.height() / 10;
+  };
+  bool drawn = false;
+  for (int i = 0; i < kWaitMs / 250 && !drawn; ++i) {
+    QTest::qWait(250);
+    drawn = pageIsWhite();
+  }
+  EXPECT_TRUE(drawn);
 }
 
 class WebViewPrint : public WebViewTest, public ::testing::WithParamInterface<bool> {};
