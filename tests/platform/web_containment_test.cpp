@@ -343,6 +343,23 @@ TEST_F(WebContainment, AWebArchiveShowsAndReachesNothing) {
   EXPECT_EQ(listener.heard.join(QLatin1String(" | ")).toStdString(), "");
 }
 
+TEST_F(WebContainment, FilesOfAnyNameShowUnderTheirOwnAddress) {
+  const char* names[] = {"第 二章.htm", "a#b.htm", "100%.htm", "a?b.htm", "sub/深 处.htm"};
+  int n = 0;
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const fs::path file = run() / fs::u8path(name);
+    const QString text = QStringLiteral("page %1").arg(++n);
+    test::writeFile(file, "<html><body>" + text.toStdString() + "</body></html>");
+    QSignalSpy completed(&view_, &WebView::documentComplete);
+    ASSERT_TRUE(view_.navigate(qpath(file)));
+    ASSERT_TRUE(completed.wait(20000));
+    EXPECT_EQ(completed.at(0).at(0).toString(), QStringLiteral("file://") + qpath(file));
+    EXPECT_TRUE(completed.at(0).at(1).toBool());
+    EXPECT_EQ(test::pageResult(view_, QStringLiteral("document.body.innerText")).toString(), text);
+  }
+}
+
 TEST_F(WebContainment, TheEngineSwitchesStayOutOfProgramsStartedLater) {
   // The view exists, so the engine has its switches (the network cases show they hold); a
   // browser the desktop starts for an outside link must not inherit them.
