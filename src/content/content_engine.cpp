@@ -295,14 +295,9 @@ void ContentEngine::saveLaunchFileAs() {
   if (target.isEmpty() ||
       QFileInfo(target).absoluteFilePath() == QFileInfo(copyPath_).absoluteFilePath())
     return;
-  QFile::remove(target);
-  // Written anew rather than copied: a copy would keep the run's private mode.
-  QFile in(copyPath_), out(target);
-  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return;
-  while (!in.atEnd()) {
-    const QByteArray block = in.read(1 << 16);
-    if (block.isEmpty() || out.write(block) != block.size()) return;
-  }
+  // The chosen file is replaced only by a whole copy, so a failure leaves it as it was.
+  const QString reason = copyOver(copyPath_, target);
+  if (!reason.isEmpty()) session_.prompter().message(reason);
 }
 
 void ContentEngine::deleteallfile() {

@@ -13,6 +13,7 @@
 #include "platform/web_address.h"
 #include "platform/web_view.h"
 #include "session/session.h"
+#include "store/error.h"
 #include "store/file_set.h"
 #include "store/work_folder.h"
 
@@ -20,6 +21,7 @@ namespace mzws::content {
 namespace {
 
 const QString kBlank = QStringLiteral("about:blank");
+constexpr int kBlankPageStage = 70;  // the display's first stage: a new entry's page
 
 // The view writes local addresses as "file://" + the path, nothing encoded.
 QString localFile(const QString& address) {
@@ -74,17 +76,21 @@ void NavigationCycle::naviblank(int type) {
   if (type == 3) {
     d.browserPhase = 1;
     const QString templ = names_.blankTemplate();
+    QString failure;
     if (!QFile::exists(templ)) {
       const QString background =
           names_.webBackground(session_.book().settings.u8(store::SettingsBlock::kWebBackType));
       const std::string extension =
           background.isEmpty() ? std::string() : "." + QFileInfo(background).suffix().toStdString();
-      writeBytes(templ, pagetexts::blankTemplate(extension));
+      failure = replaceFile(templ, pagetexts::blankTemplate(extension));
     }
     const QString copy = names_.blankCopy();
-    QFile::remove(copy);
-    QFile::copy(templ, copy);
-    d.currentPageFile = copy;
+    if (failure.isEmpty()) failure = copyOver(templ, copy);
+    // Without its file there is no new page: the view is left empty rather than on a stale copy.
+    d.currentPageFile = failure.isEmpty() ? copy : QString();
+    if (!failure.isEmpty())
+      session_.prompter().message(
+          session::Session::fromBook(stageMessage(kBlankPageStage, failure.toStdString())));
   }
   area_.webView().navigate(kBlank);
 }

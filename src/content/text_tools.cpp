@@ -16,6 +16,7 @@
 #include "content/editor_menu.h"
 #include "content/rich_text_content.h"
 #include "content/text_extractor.h"
+#include "content/unpack.h"
 #include "platform/rich_text_edit.h"
 #include "platform/web_view.h"
 #include "session/session.h"
@@ -53,19 +54,6 @@ bool readable(const store::Book& book, int position) {
 
 // Writes bytes to path through a temporary that replaces it only when complete; the system's
 // reason when it failed, else empty.
-QString writeFile(const QString& path, const std::function<void(QSaveFile&)>& write) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  write(file);
-  if (file.error() != QFileDevice::NoError) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return reason;
-  }
-  if (!file.commit()) return file.errorString();
-  return {};
-}
-
 void writeBytes(QSaveFile& file, std::string_view bytes) {
   file.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
@@ -286,7 +274,7 @@ void TextTools::exportShown() {
     const bool plain =
         QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
     const std::string bytes = plain ? ed.textCp936() : ed.rtf();
-    const QString reason = writeFile(path, [&](QSaveFile& f) { writeBytes(f, bytes); });
+    const QString reason = replaceFile(path, bytes);
     if (!reason.isEmpty()) writeFailed(reason);
   }
   armLinkHover();
@@ -301,7 +289,7 @@ void TextTools::exportAllText() {
              !path.isEmpty()) {
     BusyCursor busy;
     richText_.storePendingEdits();
-    const QString reason = writeFile(path, [&](QSaveFile& f) {
+    const QString reason = replaceFile(path, [&](QSaveFile& f) {
       exporter.writeAllText([&](std::string_view piece) { writeBytes(f, piece); });
     });
     if (!reason.isEmpty()) writeFailed(reason);
@@ -316,7 +304,7 @@ void TextTools::exportCatalog() {
                                                     QString(), QString(), true);
   if (path.isEmpty()) return;
   const std::string bytes = store::TextExport(session_.book()).catalogText();
-  const QString reason = writeFile(path, [&](QSaveFile& f) { writeBytes(f, bytes); });
+  const QString reason = replaceFile(path, bytes);
   if (!reason.isEmpty()) writeFailed(reason);
 }
 

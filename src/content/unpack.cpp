@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QSaveFile>
 
 #include "store/entry_data.h"
 #include "store/error.h"
@@ -46,6 +47,44 @@ bool writeBytes(const QString& path, std::string_view bytes) {
   if (!openPrivate(f)) return false;
   return f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
          static_cast<qint64>(bytes.size());
+}
+
+QString replaceFile(const QString& path, const std::function<void(QSaveFile&)>& write) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  write(file);
+  if (file.error() != QFileDevice::NoError) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return reason;
+  }
+  if (!file.commit()) return file.errorString();
+  return {};
+}
+
+QString replaceFile(const QString& path, std::string_view bytes) {
+  return replaceFile(path, [bytes](QSaveFile& out) {
+    out.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  });
+}
+
+QString copyOver(const QString& from, const QString& to) {
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly)) return in.errorString();
+  QString readFailure;
+  const QString reason = replaceFile(to, [&](QSaveFile& out) {
+    char buffer[1 << 16];
+    for (;;) {
+      const qint64 n = in.read(buffer, sizeof buffer);
+      if (n < 0) {
+        // A short source must not replace the target.
+        readFailure = in.errorString();
+        out.cancelWriting();
+      }
+      if (n <= 0 || out.write(buffer, n) != n) return;
+    }
+  });
+  return readFailure.isEmpty() ? reason : readFailure;
 }
 
 }  // namespace mzws::content

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
+
+class QSaveFile;
 
 namespace mzws::store {
 class EntryData;
@@ -22,5 +25,13 @@ std::string unpackForShowing(const store::EntryData& data, const QString& file);
 
 // Writes bytes to a file of the run, replacing it (0600); false when it cannot be written.
 bool writeBytes(const QString& path, std::string_view bytes);
+
+// Writes a file through a temporary beside it that takes its place only when complete, so a
+// failure (or a writer that cancels) leaves what the file held. Returns why it failed, empty on
+// success.
+QString replaceFile(const QString& path, const std::function<void(QSaveFile&)>& write);
+QString replaceFile(const QString& path, std::string_view bytes);
+// Copies a file over another in the same way.
+QString copyOver(const QString& from, const QString& to);
 
 }  // namespace mzws::content

@@ -526,10 +526,16 @@ void BookSettingsDialog::chooseWebBackground() {
                                                     : 0;
   std::optional<std::string> bytes = readFile(path);
   if (!bytes || type == 0) return;
-  // The run's copy is what web pages show as their background from now on.
-  content::writeBytes(QString::fromStdString(session_.work().runFolder().string()) +
-                          QStringLiteral("/mzbkimage.") + suffix,
-                      *bytes);
+  // The run's copy is what web pages show as their background from now on; a picture that
+  // could not be copied there is not taken.
+  const QString copy = QString::fromStdString(session_.work().runFolder().string()) +
+                       QStringLiteral("/mzbkimage.") + suffix;
+  if (!content::writeBytes(copy, *bytes)) {
+    ++asking_;
+    session_.prompter().message(QStringLiteral("不能写入文件：") + copy);
+    --asking_;
+    return;
+  }
   newWebBackground_.emplace(std::move(*bytes), type);
   webBackground_->setChecked(true);
   showPicture(webBackgroundPreview_, newWebBackground_->first);

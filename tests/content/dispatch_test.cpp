@@ -1,4 +1,5 @@
 // Showing entries of every kind: which pane, which temporary file, which message.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -194,6 +195,34 @@ TEST_F(ContentTest, BlankTemplateNamesTheWebBackgroundOnceWritten) {
   EXPECT_NE(fileBytes(run() + "/htmblank.htm")
                 .find("<body background=mzbkimage.jpg></body>\r\n</html>\r\n"),
             std::string::npos);
+}
+
+TEST_F(ContentTest, ABlankPageThatCannotBeMadeIsReportedAndNotShown) {
+  // A folder where the template belongs: neither it nor its copy can be read.
+  ASSERT_TRUE(QDir().mkpath(run() + "/htmblank.htm"));
+  engine->getdata(addEmpty(static_cast<std::uint8_t>(ContentKind::WebPage)));
+  ASSERT_EQ(prompter.messages().size(), 1);
+  EXPECT_TRUE(prompter.messages().front().startsWith("异常70，"))
+      << prompter.messages().front().toStdString();
+  EXPECT_TRUE(display().currentPageFile.isEmpty());
+}
+
+TEST_F(ContentTest, SavingAProgramElsewhereKeepsTheTargetWhenTheCopyFails) {
+  const int program = addFile("p.exe", "MZ program", ContentKind::ProgramFile);
+  prompter.answer(platform::Prompter::Answer::Yes);
+  engine->getdata(program);
+  const QString target = QString::fromStdString((dir / "saved.exe").string());
+  prompter.answerFile(target);
+  engine->saveLaunchFileAs();
+  EXPECT_EQ(fileBytes(target), "MZ program");
+  EXPECT_TRUE(prompter.messages().isEmpty());
+
+  // The unpacked file is gone: the earlier copy stays and the reason is shown.
+  ASSERT_TRUE(QFile::remove(engine->copyPath()));
+  prompter.answerFile(target);
+  engine->saveLaunchFileAs();
+  EXPECT_EQ(fileBytes(target), "MZ program");
+  EXPECT_EQ(prompter.messages().size(), 1);
 }
 
 TEST_F(ContentTest, KindsOfANewerVersionGiveTheVersionMessage) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -204,6 +205,25 @@ TEST_F(BookSettingsDialogTest, BrowseButtonsStartOnTheLastChoiceAndTheBannerShow
   click("okButton");
   EXPECT_TRUE(shown.isEmpty());
   EXPECT_EQ(session->book().banner.bytes.size(), QFileInfo(banner).size());
+}
+
+TEST_F(BookSettingsDialogTest, AWebBackgroundThatCannotBeCopiedIsReportedAndNotTaken) {
+  open(threeChapters());
+  QImage image(8, 4, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  const QString jpg = QString::fromStdString((dir / "web.jpg").string());
+  ASSERT_TRUE(image.save(jpg, "JPG"));
+  // A folder in the place of the run's copy.
+  const QString copy = QString::fromStdString(session->work().runFolder().string()) +
+                       QStringLiteral("/mzbkimage.jpg");
+  ASSERT_TRUE(QDir().mkpath(copy));
+  make();
+  prompter.answerFile(jpg);
+  click("webBackgroundButton");
+  EXPECT_EQ(prompter.messages().size(), 1);
+  EXPECT_FALSE(find<QCheckBox>("webBackgroundBox")->isChecked());
+  click("okButton");
+  EXPECT_FALSE(session->book().webBackground.present);
 }
 
 TEST_F(BookSettingsDialogTest, CoverPreviewNeedsContent) {
