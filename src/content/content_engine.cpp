@@ -54,6 +54,9 @@ ContentEngine::ContentEngine(session::Session& session, ContentArea& area, QObje
   linkBuffer_->setAccessibleName(QStringLiteral("链接缓冲"));
   connect(&session_, &session::Session::showEntryRequested, this, &ContentEngine::getdata);
   connect(&area_.viewToggle(), &QToolButton::clicked, this, &ContentEngine::toggleView);
+  // The reader's answer about running files belongs to the book it was given for.
+  connect(&session_, &session::Session::bookAboutToBeReplaced, this,
+          [this] { runAnswer_.reset(); });
 }
 
 ContentEngine::~ContentEngine() = default;
@@ -161,7 +164,7 @@ void ContentEngine::showEntry(int position, int& stage) {
       file = names_->launchFile(TempNames::nameStem(data.kindData()),
                                 isKind(kind, ContentKind::ProgramFile));
       copyPath_ = file;
-      if (QFile::exists(file)) return launch(file, true);
+      if (QFile::exists(file)) return launch(file, true, position);
       break;
     case ContentKind::WebPage:
       file = QString::fromStdString(data.extractWebPage(book.work().runFolder()).string());
@@ -185,7 +188,7 @@ void ContentEngine::showEntry(int position, int& stage) {
   ++stage;
   if (isKind(kind, ContentKind::RichText)) return showText(entry, text);
   if (isKind(kind, ContentKind::HelpFile) || isKind(kind, ContentKind::ProgramFile))
-    return launch(file, false);
+    return launch(file, false, position);
   if (picture) {
     file = names_->nextPicturePage();
     if (!writeBytes(file, pagetexts::picturePage(position, isKind(kind, ContentKind::GifPicture))))
@@ -255,9 +258,27 @@ void ContentEngine::addReaderScripts(const QString& file, const store::CatalogEn
   if (f.open(QIODevice::Append)) f.write(script.data(), static_cast<qint64>(script.size()));
 }
 
-void ContentEngine::launch(const QString& file, bool reuse) {
+bool ContentEngine::mayRun(const QString& name, int position) {
+  if (!runAnswer_) {
+    const QString title = session::Session::fromBook(session_.book().catalog.title(position));
+    runAnswer_ = session_.prompter().question(
+                     QStringLiteral("这本文书要运行它带来的文件“%1”（目录“%2”）。\n"
+                                    "只有信任这本文书时才选“是”。是否运行？")
+                         .arg(name, title),
+                     platform::Prompter::Buttons::YesNo) == platform::Prompter::Answer::Yes;
+  }
+  return *runAnswer_;
+}
+
+void ContentEngine::launch(const QString& file, bool reuse, int position) {
   const QString folder = names_->workFolder();
   const QString name = QFileInfo(file).fileName();
+  // What a book carries runs only after the reader's yes, asked once for the open book.
+  if (!mayRun(name, position)) {
+    // Kept for "chm、exe文件另存为" until the run ends.
+    if (!notRun_.contains(name)) notRun_ << name;
+    return giveUp(QStringLiteral("没有运行文书带来的文件“%1”。").arg(name));
+  }
   const LaunchTable::Result result =
       reuse ? launches_->reuse(name, folder) : launches_->launchFresh(name, folder);
   if (result == LaunchTable::Result::Failed)
@@ -309,6 +330,8 @@ void ContentEngine::deleteallfile() {
   removeFile(names_->workFolder() + QStringLiteral("htmtmp.mht"));
   removeFile(extractor_->searchPage());
   launches_->deleteFiles(names_->workFolder());
+  for (const QString& name : notRun_)
+    if (!launches_->holds(name)) removeFile(names_->workFolder() + name);
   // The stores, the fixed names, "bf" + stem + ".tmp" and the run folder with all in it.
   work.deleteallfile();
 }

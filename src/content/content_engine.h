@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace mzws::platform {
 class RichTextEdit;
@@ -82,7 +84,10 @@ class ContentEngine : public QObject {
   void showText(const store::CatalogEntry& entry, const std::string& text);
   void showInWeb(int position, const QString& file, bool pictureWindow);
   void addReaderScripts(const QString& file, const store::CatalogEntry& entry);
-  void launch(const QString& file, bool reuse);
+  // Starts the help file or program of the entry at position, when the reader lets the book
+  // run its files.
+  void launch(const QString& file, bool reuse, int position);
+  bool mayRun(const QString& name, int position);
   void loadLinkTable(int position);
 
   session::Session& session_;
@@ -93,6 +98,8 @@ class ContentEngine : public QObject {
   TextExtractor* extractor_;
   std::unique_ptr<platform::RichTextEdit> linkBuffer_;
   QString copyPath_;
+  std::optional<bool> runAnswer_;  // whether the open book's files may run, once asked
+  QStringList notRun_;             // files unpacked but not run, removed at the end of the run
   int lastPicture_ = -1;
   bool catalogTabActive_ = true;
 };

@@ -59,6 +59,12 @@ void LaunchTable::deleteFiles(const QString& workFolder) const {
     if (!alive(slots_[k])) QFile::remove(workFolder + slots_[k].name);
 }
 
+bool LaunchTable::holds(const QString& name) const {
+  for (int k = 1; k <= kSlots; ++k)
+    if (slots_[k].name == name) return true;
+  return false;
+}
+
 QString LaunchTable::slot(int k) const {
   return k >= 1 && k <= kSlots ? slots_[k].name : QString();
 }

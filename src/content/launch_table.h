@@ -38,6 +38,8 @@ class LaunchTable {
 
   // The name held by slot k (1..300); empty when free.
   QString slot(int k) const;
+  // Whether a slot holds the name.
+  bool holds(const QString& name) const;
   // The slot of the latest launch (0 before the first).
   int latest() const { return latest_; }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeView>
+#include <fstream>
 
 #include "app/floating_window.h"
 #include "app/password_panel.h"
@@ -16,6 +17,9 @@
 #include "content/content_area.h"
 #include "navigate/catalog_model.h"
 #include "platform/rich_text_edit.h"
+#include "store/book_writer.h"
+#include "store/entry_store.h"
+#include "text/cp936.h"
 
 namespace mzws::test {
 namespace {
@@ -108,6 +112,40 @@ TEST_F(MainWindowTest, PasswordPanelHoldsTheRestOfTheWindow) {
   EXPECT_TRUE(window->menuBar()->isEnabled());
   EXPECT_TRUE(find<QTreeView>("catalogTree")->isEnabled());
   EXPECT_EQ(session->book().catalog.size(), 1);
+}
+
+TEST_F(MainWindowTest, ABookOpeningOnAProgramAsksBeforeRunningIt) {
+  const fs::path program = dir / "setup.exe";
+  { std::ofstream(program, std::ios::binary) << "MZ"; }
+  auto bookOf = [&](const std::string& name) {
+    store::WorkFolder work(dir / ("make-" + name));
+    store::Book book(work);
+    book.catalog.append(text::cp936("安装"), store::CatalogEntry::fresh());
+    store::EntryStore::commit(
+        book, 0, store::EntryStore::prepareFile(program, store::ContentKind::ProgramFile));
+    const fs::path path = dir / name;
+    store::BookWriter(book).Savefile(path, store::SaveMode::SaveAs);
+    return path;
+  };
+  using Kind = platform::ScriptedPrompter::Asked::Kind;
+  auto questions = [&] {
+    int n = 0;
+    for (const auto& a : prompter.asked()) n += a.kind == Kind::Question;
+    return n;
+  };
+  // "No" at start-up: the first entry runs nothing.
+  prompter.answer(platform::Prompter::Answer::No);
+  ASSERT_TRUE(window->startUp({QString::fromStdString(bookOf("first.mws").string())}));
+  EXPECT_EQ(questions(), 1);
+  EXPECT_TRUE(desktop.opened.isEmpty());
+
+  // The next book opened asks again, and its "Yes" runs it.
+  prompter.answerFile(QString::fromStdString(bookOf("second.mws").string()));
+  prompter.answer(platform::Prompter::Answer::Yes);
+  for (QAction* a : window->menuBar()->actions().first()->menu()->actions())
+    if (a->text() == QStringLiteral("打开(&O)")) a->trigger();
+  EXPECT_EQ(questions(), 2);
+  EXPECT_EQ(desktop.opened.size(), 1);
 }
 
 }  // namespace

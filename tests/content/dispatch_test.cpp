@@ -266,6 +266,7 @@ TEST_F(ContentTest, HelpFilesAndProgramsOpenThroughTheDesktop) {
   UsualUmask umask;
   const int help = addFile("h.chm", "help", ContentKind::HelpFile);
   const int program = addFile("p.exe", "MZ", ContentKind::ProgramFile);
+  prompter.answer(platform::Prompter::Answer::Yes);
   engine->getdata(help);
   const QString chm = work() + nameStem(book(), help) + ".chm";
   EXPECT_EQ(desktop.opened, QStringList{chm});
@@ -290,6 +291,55 @@ TEST_F(ContentTest, HelpFilesAndProgramsOpenThroughTheDesktop) {
   EXPECT_EQ(desktop.opened.last(), work() + nameStem(book(), program) + ".exe");
   EXPECT_EQ(prompter.messages(), QStringList{"可执行文件出现错误，不能打开!"});
   EXPECT_TRUE(desktop.launched.isEmpty());  // never started as a command
+}
+
+TEST_F(ContentTest, FilesOfABookRunOnlyAfterTheReadersYesAskedOncePerBook) {
+  using Kind = platform::ScriptedPrompter::Asked::Kind;
+  const int help = addFile("h.chm", "help", ContentKind::HelpFile);
+  const int program = addFile("p.exe", "MZ", ContentKind::ProgramFile);
+  const int text = addPlain("text");
+  auto questions = [&] {
+    QStringList asked;
+    for (const auto& a : prompter.asked())
+      if (a.kind == Kind::Question) asked << a.text;
+    return asked;
+  };
+  const QString exe = nameStem(book(), program) + ".exe";
+
+  // "No": nothing runs, the entry says so, and the book is not asked again.
+  engine->getdata(text);
+  engine->getdata(program);
+  ASSERT_EQ(questions().size(), 1);
+  EXPECT_TRUE(questions().front().contains(exe)) << questions().front().toStdString();
+  EXPECT_TRUE(desktop.opened.isEmpty());
+  EXPECT_EQ(book().currentEntry, program);
+  EXPECT_EQ(area->viewToggle().text(), "COM");  // the previous entry's text is not left showing
+  EXPECT_TRUE(area->messageBar().text().contains(exe));
+  engine->getdata(help);
+  engine->getdata(program);  // its file is there now: the reuse path asks no more either
+  EXPECT_EQ(questions().size(), 1);
+  EXPECT_TRUE(desktop.opened.isEmpty());
+  // The declined file stays for "chm、exe文件另存为" while the run lasts.
+  EXPECT_EQ(fileBytes(work() + exe), "MZ");
+  EXPECT_EQ(engine->copyPath(), work() + exe);
+
+  // Another book is asked again; its "Yes" runs its files without more questions.
+  emit session->bookAboutToBeReplaced();
+  prompter.clear();
+  prompter.answer(platform::Prompter::Answer::Yes);
+  engine->getdata(program);
+  engine->getdata(help);
+  EXPECT_EQ(questions().size(), 1);
+  EXPECT_EQ(desktop.opened, (QStringList{work() + exe, work() + nameStem(book(), help) + ".chm"}));
+}
+
+TEST_F(ContentTest, ADeclinedFileGoesWithTheRun) {
+  const int program = addFile("p.exe", "MZ", ContentKind::ProgramFile);
+  engine->getdata(program);
+  const QString exe = work() + nameStem(book(), program) + ".exe";
+  ASSERT_TRUE(QFile::exists(exe));
+  engine->deleteallfile();
+  EXPECT_FALSE(QFile::exists(exe));
 }
 
 TEST_F(ContentTest, ViewToggleSwapsPanesOnlyWhileWritable) {

@@ -115,6 +115,7 @@ TEST_F(ContentTest, DeleteallfileLeavesNoRunFolder) {
   const int pdf = addFile("d.pdf", pdfBytes(), ContentKind::PdfDocument);
   const int help = addFile("h.chm", "help", ContentKind::HelpFile);
   for (int p : {page, picture, pdf}) ASSERT_TRUE(showAndWait(p));
+  prompter.answer(platform::Prompter::Answer::Yes);
   engine->getdata(help);
   const QString chm = engine->copyPath();
   ASSERT_TRUE(QFile::exists(chm));
