@@ -14,12 +14,15 @@
 #include "store/book_settings.h"
 #include "store/book_writer.h"
 #include "store/file_io.h"
+#include "text/bytes.h"
 #include "text/cp936.h"
 
 namespace mzws::cli {
 namespace {
 namespace fs = std::filesystem;
 using store::BookSettings;
+using store::BookSettingsValue;
+using store::CoverKind;
 
 // The keys, in the order they are applied.
 const std::vector<std::string>& keys() {
@@ -71,12 +74,12 @@ bool flagValue(const std::string& key, const std::string& v) {
   throw UsageError(key + " takes 0 or 1, not \"" + v + "\"");
 }
 
-int numberValue(const std::string& key, const std::string& v, int min, int max) {
+// A whole number; its limits are the book settings' own.
+int numberValue(const std::string& key, const std::string& v) {
   int n = 0;
   const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  if (v.empty() || ec != std::errc() || end != v.data() + v.size() || n < min || n > max)
-    throw UsageError(key + " takes a number from " + std::to_string(min) + " to " +
-                     std::to_string(max) + ", not \"" + v + "\"");
+  if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+    throw UsageError(key + " takes a number, not \"" + v + "\"");
   return n;
 }
 
@@ -99,12 +102,6 @@ class TextIn {
   Console& console_;
   std::size_t replaced_ = 0;
 };
-
-std::string lineValue(const std::string& key, const std::string& v) {
-  if (v.find_first_of("\r\n") != std::string::npos) throw UsageError(key + " must be one line");
-  if (v.find("!end!") != std::string::npos) throw UsageError(key + " may not hold \"!end!\"");
-  return v;
-}
 
 std::set<store::HiddenCommand> hiddenValue(const std::string& v) {
   std::set<store::HiddenCommand> set;
@@ -138,8 +135,8 @@ std::string fileValue(const std::string& key, const std::string& path) {
   return store::readWholeFile(path);
 }
 
-void applyCover(BookSettings& s, const store::Book& book,
-                const std::map<std::string, std::string>& p, TextIn& text, Console& console) {
+void setCover(BookSettingsValue& v, const BookSettingsValue& before,
+              const std::map<std::string, std::string>& p, TextIn& text, Console& console) {
   const auto kind = p.find("cover"), textKey = p.find("cover-text"),
              picture = p.find("cover-picture");
   if (textKey != p.end() && picture != p.end())
@@ -151,108 +148,99 @@ void applyCover(BookSettings& s, const store::Book& book,
     if ((k == "none" && (textKey != p.end() || picture != p.end())) ||
         (k == "picture" && textKey != p.end()) || (k == "text" && picture != p.end()))
       throw UsageError("cover=" + k + " contradicts the cover given");
-    if (k == "none") s.setNoCover();
-    if (k == "picture" && picture == p.end() &&
-        !(s.coverKind() == store::CoverKind::Picture && book.cover.present))
-      throw UsageError("cover=picture needs cover-picture=FILE.bmp");
-    if (k == "text" && textKey == p.end() &&
-        !(s.coverKind() == store::CoverKind::Text && book.cover.present))
-      throw UsageError("cover=text needs cover-text=TEXT");
+    const CoverKind wanted = k == "none"      ? CoverKind::None
+                             : k == "picture" ? CoverKind::Picture
+                                              : CoverKind::Text;
+    // Naming the kind the book has keeps its content; another kind needs content of its own.
+    if (wanted != v.cover) {
+      v.cover = wanted;
+      v.coverBytes.clear();
+    }
   }
-  const bool hadCover = s.coverKind() != store::CoverKind::None;
   if (picture != p.end()) {
-    std::string bmp = fileValue("cover-picture", picture->second);
-    if (bmp.compare(0, 2, "BM") != 0)
-      throw Failure(kExitRefused, "cover-picture: " + picture->second + " is no BMP picture");
-    s.setCoverPicture(std::move(bmp));
+    v.cover = CoverKind::Picture;
+    v.coverBytes = fileValue("cover-picture", picture->second);
   }
   if (textKey != p.end()) {
-    s.setCoverText(text(textKey->second));
-    if (s.coverKind() == store::CoverKind::None) console.warn("a blank cover text gives no cover");
+    const std::string plain = text(textKey->second);
+    v.cover = CoverKind::Text;
+    v.coverBytes = store::plainTextToRtf(plain);
+    if (text::trim(plain).empty()) {
+      console.warn("a blank cover text gives no cover");
+      v.cover = CoverKind::None;
+      v.coverBytes.clear();
+    }
   }
   if (auto d = p.find("cover-delays"); d != p.end()) {
     const auto comma = d->second.find(',');
     if (comma == std::string::npos) throw UsageError("cover-delays takes D1,D2");
-    s.setCoverDelays(numberValue("cover-delays", d->second.substr(0, comma), 0, 9),
-                     numberValue("cover-delays", d->second.substr(comma + 1), 0, 9));
-  } else if (!hadCover && s.coverKind() != store::CoverKind::None && s.coverClickDelay() == 0 &&
-             s.coverCloseDelay() == 0) {
-    s.setCoverDelays(1, 3);  // the dialog's defaults
+    v.coverClickDelay = numberValue("cover-delays", d->second.substr(0, comma));
+    v.coverCloseDelay = numberValue("cover-delays", d->second.substr(comma + 1));
+  } else if (before.cover == CoverKind::None && v.cover != CoverKind::None &&
+             v.coverClickDelay == 0 && v.coverCloseDelay == 0) {
+    v.coverClickDelay = 1;  // the dialog's defaults
+    v.coverCloseDelay = 3;
   }
 }
 
 void apply(store::Book& book, const std::map<std::string, std::string>& p, Console& console) {
   BookSettings s(book);
+  const BookSettingsValue before = s.value();
+  BookSettingsValue v = before;
   TextIn text(console);
   auto has = [&](const char* key) { return p.count(key) > 0; };
   auto value = [&](const char* key) -> const std::string& { return p.at(key); };
   if (has("open-mode")) {
     const std::string& m = value("open-mode");
     if (m == "normal")
-      s.setOpenMode(store::OpenMode::Normal);
+      v.openMode = store::OpenMode::Normal;
     else if (m == "readonly")
-      s.setOpenMode(store::OpenMode::ReadOnly);
+      v.openMode = store::OpenMode::ReadOnly;
     else if (m == "browse")
-      s.setOpenMode(store::OpenMode::Browse);
+      v.openMode = store::OpenMode::Browse;
     else
       throw UsageError("open-mode takes normal, readonly or browse, not \"" + m + "\"");
   }
-  if (has("caption") || has("notice")) {
-    const std::string caption =
-        has("caption") ? text(lineValue("caption", value("caption"))) : s.caption();
-    const std::string notice =
-        has("notice") ? text(lineValue("notice", value("notice"))) : s.noticeLine();
-    s.setCaptionAndNotice(caption, notice);
-    if (s.caption() != caption || s.noticeLine() != notice)
-      console.warn("the caption and the notice together are cut to 128 bytes");
-  }
-  const std::pair<const char*, void (BookSettings::*)(bool)> flags[] = {
-      {"floating-window", &BookSettings::setFloatingWindow},
-      {"font-command", &BookSettings::setFontCommand},
-      {"hide-toolbar", &BookSettings::setHideToolbar},
-      {"hide-settings-button", &BookSettings::setHideSettingsButton},
-      {"packed-site", &BookSettings::setPackedSite},
-      {"scroll", &BookSettings::setDoubleClickScrolling},
-      {"links-on-open", &BookSettings::setLinksOnOpen},
-      {"music-on", &BookSettings::setMusicOn},
+  if (has("caption")) v.caption = text(value("caption"));
+  if (has("notice")) v.notice = text(value("notice"));
+  const std::pair<const char*, bool BookSettingsValue::*> flags[] = {
+      {"floating-window", &BookSettingsValue::floatingWindow},
+      {"font-command", &BookSettingsValue::fontCommand},
+      {"hide-toolbar", &BookSettingsValue::hideToolbar},
+      {"hide-settings-button", &BookSettingsValue::hideSettingsButton},
+      {"packed-site", &BookSettingsValue::packedSite},
+      {"scroll", &BookSettingsValue::doubleClickScrolling},
+      {"links-on-open", &BookSettingsValue::linksOnOpen},
+      {"music-on", &BookSettingsValue::musicOn},
   };
-  for (const auto& [key, setter] : flags)
-    if (has(key)) (s.*setter)(flagValue(key, value(key)));
+  for (const auto& [key, member] : flags)
+    if (has(key)) v.*member = flagValue(key, value(key));
   if (has("copy")) {
     const std::string& c = value("copy");
     if (c != "allowed" && c != "denied")
       throw UsageError("copy takes allowed or denied, not \"" + c + "\"");
-    s.setCopyDenied(c == "denied");
+    v.copyDenied = c == "denied";
   }
-  if (has("hide")) s.setHiddenCommands(hiddenValue(value("hide")));
-  applyCover(s, book, p, text, console);
+  if (has("hide")) v.hidden = hiddenValue(value("hide"));
+  setCover(v, before, p, text, console);
   if (has("banner")) {
-    if (value("banner").empty()) {
-      s.clearBanner();
-    } else {
-      std::string bmp = fileValue("banner", value("banner"));
-      if (bmp.compare(0, 2, "BM") != 0)
-        throw Failure(kExitRefused, "banner: " + value("banner") + " is no BMP picture");
-      s.setBanner(std::move(bmp));
-      if (s.openMode() == store::OpenMode::Normal)
-        console.warn("a banner is kept only in the read-only and browse modes");
-    }
+    if (value("banner").empty())
+      v.banner.reset();
+    else
+      v.banner = fileValue("banner", value("banner"));
   }
-  if (has("skin")) s.setSkin(numberValue("skin", value("skin"), 0, 3));
-  if (has("scroll-speed"))
-    s.setScrollSpeed(numberValue("scroll-speed", value("scroll-speed"), 1, 200));
-  if (has("links")) {
-    const std::string links = text(lineValue("links", value("links")));
-    if (links.size() > 2000) throw UsageError("links may hold at most 2000 bytes");
-    s.setStartupLinks(links);
-  }
+  if (has("skin")) v.skin = numberValue("skin", value("skin"));
+  if (has("scroll-speed")) v.scrollSpeed = numberValue("scroll-speed", value("scroll-speed"));
+  if (has("links")) v.startupLinks = text(value("links"));
   if (has("upgrade-password-file")) {
     if (value("upgrade-password-file").empty()) {
-      s.clearUpgradePassword();
+      v.upgradePassword.clear();
     } else {
       const std::string password = PasswordInput::fromFile(value("upgrade-password-file"));
-      if (password.empty()) console.warn("an empty upgrade password keeps the one the book has");
-      s.setUpgradePassword(password);
+      if (password.empty())
+        console.warn("an empty upgrade password keeps the one the book has");
+      else
+        v.upgradePassword = password;
     }
   }
   if (has("prompt-notice-file")) {
@@ -260,8 +248,14 @@ void apply(store::Book& book, const std::map<std::string, std::string>& p, Conso
     std::string notice = f.empty() ? std::string() : fileValue("prompt-notice-file", f);
     if (!notice.empty() && notice.compare(0, 5, "{\\rtf") != 0)
       notice = store::plainTextToRtf(inputTextToCp936(notice).cp936);
-    s.setPromptNotice(std::move(notice));
+    v.promptNotice = std::move(notice);
   }
+
+  s.apply(v);
+  if (s.caption() != v.caption || s.noticeLine() != v.notice)
+    console.warn("the caption and the notice together are cut to 128 bytes");
+  if (v.banner && v.banner != before.banner && v.openMode == store::OpenMode::Normal)
+    console.warn("a banner is kept only in the read-only and browse modes");
 }
 
 int runSet(Console& console, const Arguments& args) {
@@ -327,7 +321,7 @@ Command setCommand() {
           "                                     the cover closes itself\n"
           "  skin=0|1|2|3                       the skin in the browse mode (0 none)\n"
           "  scroll=0|1                         double-click scrolls web pages by themselves\n"
-          "  scroll-speed=N                     its speed, 1-200 (smaller is faster)\n"
+          "  scroll-speed=N                     its speed, 1-200, smaller is faster (0: 25)\n"
           "  links=ADDRESS;;;ADDRESS            start-up links (at most two are used)\n"
           "  links-on-open=0|1                  open the start-up links with the book\n"
           "  music-on=0|1                       background music on when the book opens\n"

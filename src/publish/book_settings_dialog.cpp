@@ -420,71 +420,70 @@ void BookSettingsDialog::load() {
 }
 
 void BookSettingsDialog::store() {
-  store::Book& book = session_.book();
-  store::BookSettings s(book);
+  store::BookSettings s(session_.book());
+  // Every field goes into one value that is checked whole before anything is written, so a
+  // value refused leaves the book as it was.
+  store::BookSettingsValue v = s.value();
+  v.packedSite = packedSite_->isChecked();
+  v.scrollSpeed =
+      store::BookSettings::scrollSpeedFromText(Session::toBook(scrollSpeed_->text().trimmed()));
+  v.hideSettingsButton = hideSettingsButton_->isChecked();
+  v.hideToolbar = hideToolbar_->isChecked();
+  v.doubleClickScrolling = scrolling_->isChecked();
+  v.fontCommand = fontCommand_->isChecked();
+  v.linksOnOpen = linksOnOpen_->isChecked();
+  v.startupLinks = Session::toBook(links_->text());
+  if (!webBackground_->isChecked())
+    v.webBackground.reset();
+  else if (newWebBackground_)
+    v.webBackground = {newWebBackground_->first, newWebBackground_->second};
+  // An empty field keeps the upgrade password the book has.
+  if (!upgradePassword_->text().isEmpty())
+    v.upgradePassword = Session::toBook(upgradePassword_->text());
+  v.floatingWindow = floatingWindow_->isChecked();
+  v.caption = Session::toBook(caption_->text());
+  v.notice = Session::toBook(notice_->text());
+  v.copyDenied = noCopy_->isChecked();
+  v.openMode = browse_->isChecked()     ? store::OpenMode::Browse
+               : readOnly_->isChecked() ? store::OpenMode::ReadOnly
+                                        : store::OpenMode::Normal;
+  v.promptNotice =
+      promptNotice_->toPlainText().trimmed().isEmpty() ? std::string() : promptNotice_->rtf();
+  v.hidden.clear();
+  for (const auto& [check, command] : hidden_)
+    if (check->isChecked()) v.hidden.insert(command);
+  v.musicOn = musicOn_->isChecked();
+  // No skin ticked keeps the one the book has.
+  if (skins_->checkedId() >= 0) v.skin = skins_->checkedId();
+  v.cover = store::CoverKind::None;
+  v.coverBytes.clear();
+  if (coverPicture_->isChecked() && !coverBmp_.empty()) {
+    v.cover = store::CoverKind::Picture;
+    v.coverBytes = coverBmp_;
+  } else if (coverText_->isChecked() && !coverTextEdit_->toPlainText().trimmed().isEmpty()) {
+    v.cover = store::CoverKind::Text;
+    v.coverBytes = store::plainTextToRtf(Session::toBook(coverTextEdit_->toPlainText()));
+  }
+  if (v.cover != store::CoverKind::None) {
+    v.coverClickDelay = store::BookSettings::delayFromText(Session::toBook(clickDelay_->text()), 1);
+    v.coverCloseDelay = store::BookSettings::delayFromText(Session::toBook(closeDelay_->text()), 3);
+  }
+  if (newBanner_) v.banner = *newBanner_;
+
   try {
-    s.setPackedSite(packedSite_->isChecked());
-    s.setScrollSpeed(
-        store::BookSettings::scrollSpeedFromText(Session::toBook(scrollSpeed_->text().trimmed())));
-    s.setHideSettingsButton(hideSettingsButton_->isChecked());
-    s.setHideToolbar(hideToolbar_->isChecked());
-    s.setDoubleClickScrolling(scrolling_->isChecked());
-    s.setFontCommand(fontCommand_->isChecked());
-    s.setLinksOnOpen(linksOnOpen_->isChecked());
-    s.setStartupLinks(Session::toBook(links_->text()));
-
-    if (!webBackground_->isChecked())
-      s.clearWebBackground();
-    else if (newWebBackground_)
-      s.setWebBackground(newWebBackground_->first, newWebBackground_->second);
-
-    const QString password = upgradePassword_->text();
-    if (!password.isEmpty()) s.setUpgradePassword(Session::toBook(password));
-    s.setFloatingWindow(floatingWindow_->isChecked());
-
-    if (!caption_->text().isEmpty()) emit captionApplied(caption_->text());
-    if (!notice_->text().isEmpty()) emit noticeApplied(notice_->text());
-    s.setCaptionAndNotice(Session::toBook(caption_->text()), Session::toBook(notice_->text()));
-
-    s.setCopyDenied(noCopy_->isChecked());
-    s.setOpenMode(browse_->isChecked()     ? store::OpenMode::Browse
-                  : readOnly_->isChecked() ? store::OpenMode::ReadOnly
-                                           : store::OpenMode::Normal);
-    s.setPromptNotice(promptNotice_->toPlainText().trimmed().isEmpty() ? std::string()
-                                                                       : promptNotice_->rtf());
-
-    std::set<store::HiddenCommand> hidden;
-    for (const auto& [check, command] : hidden_)
-      if (check->isChecked()) hidden.insert(command);
-    s.setHiddenCommands(hidden);
-
-    s.setMusicOn(musicOn_->isChecked());
-    if (skins_->checkedId() >= 0) s.setSkin(skins_->checkedId());
-    book.markChanged();
-    emit session_.bookStateChanged();
-
-    if (coverPicture_->isChecked() && !coverBmp_.empty())
-      s.setCoverPicture(coverBmp_);
-    else if (coverText_->isChecked())
-      s.setCoverText(Session::toBook(coverTextEdit_->toPlainText()));
-    else
-      s.setNoCover();
-    if (s.coverKind() != store::CoverKind::None)
-      s.setCoverDelays(store::BookSettings::delayFromText(Session::toBook(clickDelay_->text()), 1),
-                       store::BookSettings::delayFromText(Session::toBook(closeDelay_->text()), 3));
-
-    if (newBanner_) {
-      s.setBanner(*newBanner_);
-      emit bannerApplied(
-          QByteArray(newBanner_->data(), static_cast<qsizetype>(newBanner_->size())));
-    }
+    s.apply(v);
   } catch (const Error& e) {
     ++asking_;
-    session_.prompter().message(
-        Session::fromBook(e.systemMessage().empty() ? std::string(e.what()) : e.systemMessage()));
+    session_.prompter().message(e.systemMessage().empty() ? QString::fromUtf8(e.what())
+                                                          : Session::fromBook(e.systemMessage()));
     --asking_;
     return;
   }
+  if (!caption_->text().isEmpty()) emit captionApplied(caption_->text());
+  if (!notice_->text().isEmpty()) emit noticeApplied(notice_->text());
+  if (newBanner_)
+    emit bannerApplied(QByteArray(newBanner_->data(), static_cast<qsizetype>(newBanner_->size())));
+  emit session_.bookStateChanged();
   ++asking_;
   session_.prompter().message(QStringLiteral("保存文件或生成可执行文件后，设置生效!"));
   --asking_;

@@ -22,8 +22,9 @@ constexpr int kMaxScrollSpeed = 200;
 constexpr int kSpeedStep = 7;
 constexpr std::size_t kUpgradePasswordChars = 15;
 
-[[noreturn]] void refuse(const std::string& utf8) {
-  throw Error(ErrorKind::Refused, 0, text::cp936(utf8), utf8);
+// A setting outside its limits: the message to show (UTF-8 here) and the detail for logs.
+[[noreturn]] void refuse(const std::string& utf8, const std::string& detail) {
+  throw Error(ErrorKind::Usage, 0, text::cp936(utf8), detail);
 }
 
 // The longest prefix of at most n bytes that ends on a character boundary.
@@ -54,9 +55,166 @@ std::optional<int> wholeNumber(std::string_view s) {
   return v;
 }
 
+bool isBitmap(std::string_view bytes) {
+  // "BM" and room for a file header.
+  return bytes.size() >= 26 && bytes.substr(0, 2) == "BM";
+}
+
+// The limits of the settings, one per setting, shared by the setters and the whole-value check.
+
+void checkLine(std::string_view caption, std::string_view notice) {
+  for (std::string_view t : {caption, notice})
+    if (t.find(kEndMark) != std::string_view::npos || t.find_first_of("\r\n") != t.npos)
+      refuse("标题栏文字和提示信息不能含有换行或“!end!”!",
+             "the caption and the notice are one line each without \"!end!\"");
+}
+
+void checkSkin(int skin) {
+  if (skin < 0 || skin > 3) refuse("皮肤只能是0到3!", "the skin is 0 to 3");
+}
+
+void checkScrollSpeed(int speed) {
+  if (speed < 0 || speed > kMaxScrollSpeed)
+    refuse("滚动速度的范围是1-200!", "the scroll speed is 1 to 200 (0 the default)");
+}
+
+void checkCoverDelays(int clickDelay, int closeDelay) {
+  for (int d : {clickDelay, closeDelay})
+    if (d < 0 || d > 9) refuse("封面的等待时间是0到9秒!", "the cover delays are 0 to 9 seconds");
+}
+
+void checkCoverPicture(std::string_view bytes) {
+  if (!isBitmap(bytes)) refuse("封面图片要是BMP图片!", "the cover picture is no BMP picture");
+}
+
+void checkBanner(std::string_view bytes) {
+  if (!isBitmap(bytes)) refuse("标头图片要是BMP图片!", "the banner is no BMP picture");
+}
+
+void checkPictureType(int type) {
+  if (type < 1 || type > 3)
+    refuse("默认网页背景图片只能是BMP、JPEG或GIF图片!", "the picture type is 1 to 3");
+}
+
+void checkLinks(std::string_view links) {
+  if (links.size() > static_cast<std::size_t>(kMaxStartupLinkText))
+    refuse("链接网址不能超过2000个字节!", "the start-up links hold at most 2000 bytes");
+  if (links.find_first_of("\r\n") != std::string_view::npos)
+    refuse("链接网址不能含有换行!", "the start-up links are one line");
+}
+
+void checkUpgradePassword(std::string_view password) {
+  if (characterCount(password) > kUpgradePasswordChars || password.size() > kUpgradePasswordMax)
+    refuse("升级密码最多15个字符!", "the upgrade password holds at most 15 characters");
+}
+
 }  // namespace
 
 BookSettings::BookSettings(Book& book, Random& random) : book_(book), random_(random) {}
+
+BookSettingsValue BookSettings::value() const {
+  BookSettingsValue v;
+  v.openMode = openMode();
+  v.caption = caption();
+  v.notice = noticeLine();
+  v.floatingWindow = floatingWindow();
+  v.fontCommand = fontCommand();
+  v.hideToolbar = hideToolbar();
+  v.hideSettingsButton = hideSettingsButton();
+  v.packedSite = packedSite();
+  v.copyDenied = copyDenied();
+  v.hidden = hiddenCommands();
+  // A cover kind without its content (a plain save keeps no cover) is no cover.
+  if (coverKind() != CoverKind::None && book_.cover.present) {
+    v.cover = coverKind();
+    v.coverBytes = book_.cover.bytes;
+  }
+  v.coverClickDelay = coverClickDelay();
+  v.coverCloseDelay = coverCloseDelay();
+  v.skin = skin();
+  v.doubleClickScrolling = doubleClickScrolling();
+  v.scrollSpeed = scrollSpeed();
+  v.startupLinks = startupLinks();
+  v.linksOnOpen = linksOnOpen();
+  v.musicOn = musicOn();
+  v.upgradePassword = upgradePassword();
+  v.promptNotice = promptNotice();
+  if (book_.banner.present) v.banner = book_.banner.bytes;
+  if (book_.webBackground.present)
+    v.webBackground = {book_.webBackground.bytes, book_.settings.u8(SettingsBlock::kWebBackType)};
+  return v;
+}
+
+void BookSettings::check(const BookSettingsValue& v) const {
+  const BookSettingsValue now = value();
+  if (v.caption != now.caption || v.notice != now.notice) checkLine(v.caption, v.notice);
+  if (v.skin != now.skin) checkSkin(v.skin);
+  if (v.scrollSpeed != now.scrollSpeed) checkScrollSpeed(v.scrollSpeed);
+  if (v.coverClickDelay != now.coverClickDelay || v.coverCloseDelay != now.coverCloseDelay)
+    checkCoverDelays(v.coverClickDelay, v.coverCloseDelay);
+  if (v.cover != now.cover || v.coverBytes != now.coverBytes) {
+    if (v.cover != CoverKind::None && v.coverBytes.empty())
+      refuse("必须先导入启动封面图片或设置显示文字!!", "a cover needs its picture or text");
+    if (v.cover == CoverKind::Picture) checkCoverPicture(v.coverBytes);
+  }
+  if (v.banner && v.banner != now.banner) checkBanner(*v.banner);
+  if (v.webBackground && v.webBackground != now.webBackground)
+    checkPictureType(v.webBackground->type);
+  if (v.startupLinks != now.startupLinks) checkLinks(v.startupLinks);
+  if (v.upgradePassword != now.upgradePassword) checkUpgradePassword(v.upgradePassword);
+}
+
+void BookSettings::apply(const BookSettingsValue& v) {
+  check(v);
+  // Only what changes is written, so the setters' own checks see checked values only.
+  const BookSettingsValue now = value();
+  if (v.openMode != now.openMode) setOpenMode(v.openMode);
+  if (v.caption != now.caption || v.notice != now.notice) setCaptionAndNotice(v.caption, v.notice);
+  if (v.floatingWindow != now.floatingWindow) setFloatingWindow(v.floatingWindow);
+  if (v.fontCommand != now.fontCommand) setFontCommand(v.fontCommand);
+  if (v.hideToolbar != now.hideToolbar) setHideToolbar(v.hideToolbar);
+  if (v.hideSettingsButton != now.hideSettingsButton) setHideSettingsButton(v.hideSettingsButton);
+  if (v.packedSite != now.packedSite) setPackedSite(v.packedSite);
+  if (v.copyDenied != now.copyDenied) setCopyDenied(v.copyDenied);
+  if (v.hidden != now.hidden) setHiddenCommands(v.hidden);
+  if (v.cover != now.cover || v.coverBytes != now.coverBytes) {
+    if (v.cover == CoverKind::Picture)
+      setCoverPicture(v.coverBytes);
+    else if (v.cover == CoverKind::Text)
+      setCoverRichText(v.coverBytes);
+    else
+      setNoCover();
+  }
+  if (v.coverClickDelay != now.coverClickDelay || v.coverCloseDelay != now.coverCloseDelay)
+    setCoverDelays(v.coverClickDelay, v.coverCloseDelay);
+  if (v.skin != now.skin) setSkin(v.skin);
+  if (v.doubleClickScrolling != now.doubleClickScrolling)
+    setDoubleClickScrolling(v.doubleClickScrolling);
+  if (v.scrollSpeed != now.scrollSpeed) setScrollSpeed(v.scrollSpeed);
+  if (v.startupLinks != now.startupLinks) setStartupLinks(v.startupLinks);
+  if (v.linksOnOpen != now.linksOnOpen) setLinksOnOpen(v.linksOnOpen);
+  if (v.musicOn != now.musicOn) setMusicOn(v.musicOn);
+  if (v.upgradePassword != now.upgradePassword) {
+    if (v.upgradePassword.empty())
+      clearUpgradePassword();
+    else
+      setUpgradePassword(v.upgradePassword);
+  }
+  if (v.promptNotice != now.promptNotice) setPromptNotice(v.promptNotice);
+  if (v.banner != now.banner) {
+    if (v.banner)
+      setBanner(*v.banner);
+    else
+      clearBanner();
+  }
+  if (v.webBackground != now.webBackground) {
+    if (v.webBackground)
+      setWebBackground(v.webBackground->bytes, v.webBackground->type);
+    else
+      clearWebBackground();
+  }
+  book_.markChanged();
+}
 
 void BookSettings::setFlag(std::size_t at, bool on) {
   book_.settings.setU8(at, on ? 1 : 0);
@@ -164,8 +322,7 @@ void BookSettings::setNoCover() {
 }
 
 void BookSettings::setCoverPicture(std::string bytes) {
-  // A bitmap file: "BM" and a file header whose size field fits the bytes.
-  if (bytes.size() < 26 || bytes.compare(0, 2, "BM") != 0) refuse("封面图片要是BMP图片!");
+  checkCoverPicture(bytes);
   book_.cover = {true, std::move(bytes)};
   book_.settings.setU8(SettingsBlock::kCoverKind, 1);
   book_.markChanged();
@@ -205,7 +362,7 @@ int BookSettings::delayFromText(std::string_view textBytes, int fallback) {
 int BookSettings::skin() const { return book_.header.skin(); }
 
 void BookSettings::setSkin(int skin) {
-  if (skin < 0 || skin > 3) throw Error(ErrorKind::Usage, 0, {}, "skin must be 0 to 3");
+  checkSkin(skin);
   book_.header.setU8(HeaderRecord::kSkin, static_cast<std::uint8_t>(skin));
   book_.markChanged();
 }
@@ -246,8 +403,7 @@ int BookSettings::slowerSpeed(int speed) {
 }
 
 void BookSettings::setStartupLinks(std::string_view links) {
-  if (links.size() > static_cast<std::size_t>(kMaxStartupLinkText))
-    refuse("链接网址不能超过2000个字节!");
+  checkLinks(links);
   book_.startupLinks = std::string(links);
   book_.markChanged();
 }
@@ -262,8 +418,7 @@ void BookSettings::setMusicOn(bool on) { setFlag(SettingsBlock::kMusicOn, on); }
 
 void BookSettings::setUpgradePassword(std::string_view password) {
   if (password.empty()) return;
-  if (characterCount(password) > kUpgradePasswordChars || password.size() > kUpgradePasswordMax)
-    refuse("升级密码最多15个字符!");
+  checkUpgradePassword(password);
   book_.upgradePasswordText = std::string(password);
   book_.markChanged();
 }
@@ -289,7 +444,7 @@ void BookSettings::clearBanner() {
 }
 
 void BookSettings::setWebBackground(std::string bytes, int type) {
-  if (type < 1 || type > 3) throw Error(ErrorKind::Usage, 0, {}, "picture type must be 1 to 3");
+  checkPictureType(type);
   book_.webBackground = {true, std::move(bytes)};
   book_.settings.setU8(SettingsBlock::kWebBackType, static_cast<std::uint8_t>(type));
   book_.markChanged();

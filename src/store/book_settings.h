@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,11 +16,57 @@ namespace mzws::store {
 // The cover of a published book (S340).
 enum class CoverKind : std::uint8_t { None = 0, Picture = 1, Text = 2 };
 
+// Every setting of a book as one value, texts in code page 936. The dialog and `mws set`
+// take the book's value, change what the user gave and apply it whole, so that a value that
+// is refused leaves the book as it was.
+struct BookSettingsValue {
+  // A picture with its type (1 ".bmp", 2 ".jpg", 3 ".gif").
+  struct Picture {
+    std::string bytes;
+    int type = 0;
+    bool operator==(const Picture&) const = default;
+  };
+
+  OpenMode openMode = OpenMode::Normal;
+  std::string caption;
+  std::string notice;
+  bool floatingWindow = false;
+  bool fontCommand = false;
+  bool hideToolbar = false;
+  bool hideSettingsButton = false;
+  bool packedSite = false;
+  bool copyDenied = false;
+  std::set<HiddenCommand> hidden;
+  CoverKind cover = CoverKind::None;
+  std::string coverBytes;  // the bitmap or the rich text of the cover
+  int coverClickDelay = 0;
+  int coverCloseDelay = 0;
+  int skin = 0;
+  bool doubleClickScrolling = true;
+  int scrollSpeed = 0;  // 0 scrolls at the default speed
+  std::string startupLinks;
+  bool linksOnOpen = false;
+  bool musicOn = false;
+  std::string upgradePassword;        // empty: none
+  std::string promptNotice;           // rich text; empty: none
+  std::optional<std::string> banner;  // a bitmap
+  std::optional<Picture> webBackground;
+};
+
 // The author's settings of one book (header and settings block), read and written by name.
 // Every setter marks the book changed; texts are code page 936.
 class BookSettings {
  public:
   explicit BookSettings(Book& book, Random& random = Random::shared());
+
+  // All settings as one value.
+  BookSettingsValue value() const;
+  // Throws Error (Usage, with the message to show) for the first setting of the value that
+  // differs from the book's and breaks its limits; what the book already holds passes.
+  void check(const BookSettingsValue& value) const;
+  // Checks the value, then writes the settings it changes and marks the book changed; nothing
+  // is written when the check fails. The hidden commands get a new base byte when they change.
+  void apply(const BookSettingsValue& value);
 
   // Open mode: encoded by "另存为" and publishing (a plain save always encodes normal).
   OpenMode openMode() const { return book_.openMode; }

@@ -126,24 +126,12 @@ TEST_F(SetTest, ABookInTheBrowseModeCanBeSetAgain) {
 
 TEST_F(SetTest, BadSettingsAreUsageErrorsAndLeaveTheBookAlone) {
   const std::string before = readFile(path("book.mws"));
-  const std::vector<std::string> words = {"open-mode=locked",
-                                          "skin=4",
-                                          "scroll-speed=0",
-                                          "scroll-speed=abc",
-                                          "floating-window=yes",
-                                          "copy=maybe",
-                                          "cover=both",
-                                          "cover=picture",
-                                          "cover=text",
-                                          "cover-delays=1",
-                                          "cover-delays=1,10",
-                                          "hide=文件,不存在",
-                                          "hide=导成文本文件",
-                                          "caption=a\nb",
-                                          "caption=x!end!y",
-                                          "upgrade-password=secret",
-                                          "noequals",
-                                          std::string("links=") + std::string(2001, 'a')};
+  // Settings the tool cannot read.
+  const std::vector<std::string> words = {
+      "open-mode=locked", "scroll-speed=abc",  "floating-window=yes",
+      "copy=maybe",       "cover=both",        "cover-delays=1",
+      "hide=文件,不存在", "hide=导成文本文件", "upgrade-password=secret",
+      "noequals"};
   for (const std::string& word : words) {
     const RunResult r = mws(set({word}));
     EXPECT_EQ(r.code, 2) << word << ": " << r.err;
@@ -151,13 +139,32 @@ TEST_F(SetTest, BadSettingsAreUsageErrorsAndLeaveTheBookAlone) {
   EXPECT_EQ(mws(set({"skin=1", "skin=2"})).code, 2);
   EXPECT_EQ(mws(set({"cover-text=x", "cover-picture=" + file("p.bmp", bmp()).string()})).code, 2);
   EXPECT_EQ(mws({"set", path("book.mws")}).code, 2);
-  const RunResult notBmp = mws(set({"cover-picture=" + file("p.gif", "GIF89a").string()}));
-  EXPECT_EQ(notBmp.code, 1);
-  EXPECT_THAT(notBmp.err, HasSubstr("BMP"));
-  const RunResult longPassword =
-      mws(set({"upgrade-password-file=" + passwordFile("long.pw", std::string(16, 'p')).string()}));
-  EXPECT_EQ(longPassword.code, 1);
-  EXPECT_THAT(longPassword.err, HasSubstr("升级密码最多15个字符!"));
+
+  // Settings past the book settings' limits, refused with the message the dialog shows, even
+  // beside good ones.
+  struct Case {
+    std::string word;
+    const char* message;
+  };
+  const Case limits[] = {
+      {"skin=4", "皮肤只能是0到3!"},
+      {"scroll-speed=201", "滚动速度的范围是1-200!"},
+      {"cover-delays=1,10", "封面的等待时间是0到9秒!"},
+      {"cover=picture", "必须先导入启动封面图片或设置显示文字!!"},
+      {"cover=text", "必须先导入启动封面图片或设置显示文字!!"},
+      {"caption=a\nb", "标题栏文字和提示信息不能含有换行或“!end!”!"},
+      {"caption=x!end!y", "标题栏文字和提示信息不能含有换行或“!end!”!"},
+      {"links=" + std::string(2001, 'a'), "链接网址不能超过2000个字节!"},
+      {"cover-picture=" + file("p.gif", "GIF89a").string(), "封面图片要是BMP图片!"},
+      {"banner=" + file("b.gif", "GIF89a").string(), "标头图片要是BMP图片!"},
+      {"upgrade-password-file=" + passwordFile("long.pw", std::string(16, 'p')).string(),
+       "升级密码最多15个字符!"},
+  };
+  for (const Case& c : limits) {
+    const RunResult r = mws(set({"music-on=1", c.word}));
+    EXPECT_EQ(r.code, 2) << c.word << ": " << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.word;
+  }
   EXPECT_EQ(readFile(path("book.mws")), before);
   EXPECT_THAT(mws(set({"hide=x"})).err, HasSubstr("添加墨舟文件"));
 }

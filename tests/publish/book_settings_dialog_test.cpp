@@ -153,6 +153,48 @@ TEST_F(BookSettingsDialogTest, CancelChangesNothingAndAnEmptyUpgradePasswordKeep
   EXPECT_EQ(session->book().upgradePasswordText, "old");
 }
 
+TEST_F(BookSettingsDialogTest, ABadValueChangesNothingAndKeepsTheDialogOpen) {
+  struct Case {
+    const char* field;
+    QString value;
+    QString message;
+  };
+  const Case cases[] = {
+      {"linksEdit", QString(2001, QLatin1Char('a')), QStringLiteral("链接网址不能超过2000个字节!")},
+      // 15 characters the field takes, but 30 bytes where the book has room for 17.
+      {"upgradePasswordEdit", QString(15, QChar(0x5BC6)), QStringLiteral("升级密码最多15个字符!")},
+      {"captionEdit", QStringLiteral("书名!end!假提示"),
+       QStringLiteral("标题栏文字和提示信息不能含有换行或“!end!”!")},
+  };
+  open(threeChapters());
+  const std::string header(session->book().header.view());
+  const std::string settings(session->book().settings.view());
+  for (const Case& c : cases) {
+    make();
+    QStringList captions;
+    QObject::connect(dialog.get(), &BookSettingsDialog::captionApplied,
+                     [&](const QString& caption) { captions << caption; });
+    prompter.clear();
+    // Settings written before the bad one in the dialog's order, and after it.
+    find<QCheckBox>("packedSiteBox")->setChecked(true);
+    find<QCheckBox>("noCopyBox")->setChecked(true);
+    find<QRadioButton>("browseMode")->setChecked(true);
+    find<QRadioButton>("skin3")->setChecked(true);
+    type("noticeEdit", QStringLiteral("新提示"));
+    type(c.field, c.value);
+    click("okButton");
+    EXPECT_EQ(prompter.messages(), QStringList{c.message}) << c.field;
+    EXPECT_TRUE(dialog->isVisible()) << c.field;
+    EXPECT_TRUE(captions.isEmpty()) << c.field;
+    EXPECT_EQ(std::string(session->book().header.view()), header) << c.field;
+    EXPECT_EQ(std::string(session->book().settings.view()), settings) << c.field;
+    EXPECT_NE(session->book().noCopy, 2) << c.field;
+    EXPECT_EQ(session->book().openMode, OpenMode::Normal) << c.field;
+    EXPECT_EQ(session->book().state, 1) << c.field;
+    dialog->reject();
+  }
+}
+
 TEST_F(BookSettingsDialogTest, BrowseButtonsStartOnTheLastChoiceAndTheBannerShowsAtOnce) {
   open(threeChapters());
   auto picture = [&](const std::string& name, const char* format) {

@@ -226,6 +226,120 @@ TEST(BookSettings, ScrollSpeedAndDelaysAsTheDialogReadsThem) {
   EXPECT_EQ(s.scrollSpeed(), 200);
 }
 
+TEST(BookSettings, AValueIsCheckedWholeBeforeAnythingIsWritten) {
+  using Value = store::BookSettingsValue;
+  struct Case {
+    const char* what;
+    std::function<void(Value&)> bad;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"links", [](Value& v) { v.startupLinks = std::string(2001, 'a'); },
+       "链接网址不能超过2000个字节!"},
+      {"password", [](Value& v) { v.upgradePassword = repeat("密", 9); }, "升级密码最多15个字符!"},
+      {"caption", [](Value& v) { v.notice = "a!end!b"; },
+       "标题栏文字和提示信息不能含有换行或“!end!”!"},
+      {"skin", [](Value& v) { v.skin = 4; }, "皮肤只能是0到3!"},
+      {"speed", [](Value& v) { v.scrollSpeed = 201; }, "滚动速度的范围是1-200!"},
+      {"delays", [](Value& v) { v.coverCloseDelay = 10; }, "封面的等待时间是0到9秒!"},
+      {"cover",
+       [](Value& v) {
+         v.cover = CoverKind::Picture;
+         v.coverBytes = "GIF89a";
+       },
+       "封面图片要是BMP图片!"},
+      {"empty cover", [](Value& v) { v.cover = CoverKind::Text; },
+       "必须先导入启动封面图片或设置显示文字!!"},
+      {"banner", [](Value& v) { v.banner = "GIF89a"; }, "标头图片要是BMP图片!"},
+  };
+  BookFixture f;
+  f.addText("章", "正文");
+  const auto path = f.save("b.mws");
+  for (const Case& c : cases) {
+    auto b = f.reopen(path);
+    BookSettings s(*b);
+    const std::string header(b->header.view()), settings(b->settings.view());
+    Value v = s.value();
+    // Good changes beside the bad one, and before it in the order settings are written.
+    v.openMode = OpenMode::Browse;
+    v.caption = text::cp936("新标题");
+    v.packedSite = true;
+    v.copyDenied = true;
+    v.hidden = {HiddenCommand::Print};
+    c.bad(v);
+    try {
+      s.apply(v);
+      ADD_FAILURE() << c.what << " was taken";
+    } catch (const Error& e) {
+      EXPECT_EQ(text::cp936ToUtf8(e.systemMessage()), c.message) << c.what;
+    }
+    EXPECT_EQ(std::string(b->header.view()), header) << c.what;
+    EXPECT_EQ(std::string(b->settings.view()), settings) << c.what;
+    EXPECT_EQ(b->openMode, OpenMode::Normal) << c.what;
+    EXPECT_FALSE(s.copyDenied()) << c.what;
+    EXPECT_FALSE(b->banner.present) << c.what;
+    EXPECT_EQ(b->state, 1) << c.what;
+  }
+}
+
+TEST(BookSettings, AValueTakesWhatTheBookHoldsAndWritesOnlyWhatChanged) {
+  BookFixture f;
+  BookSettings s(f.book);
+  // Out of the limits in the book itself (a damaged or foreign book): what is there passes.
+  f.book.header.setU8(HeaderRecord::kSkin, 9);
+  f.book.settings.setU8(SettingsBlock::kScrollSpeed, 250);
+  s.setHiddenCommands({HiddenCommand::Help});
+  const int base = f.book.settings.u8(SettingsBlock::kFlagBase);
+  store::BookSettingsValue v = s.value();
+  EXPECT_EQ(v.skin, 9);
+  v.musicOn = true;
+  s.apply(v);
+  EXPECT_TRUE(s.musicOn());
+  EXPECT_EQ(s.skin(), 9);
+  EXPECT_EQ(s.scrollSpeed(), 250);
+  EXPECT_EQ(f.book.settings.u8(SettingsBlock::kFlagBase), base);  // hidden commands untouched
+
+  // Every setting of a value comes back from the book it was applied to.
+  v.openMode = OpenMode::Browse;
+  v.caption = text::cp936("题");
+  v.notice = text::cp936("示");
+  v.hidden = {HiddenCommand::File, HiddenCommand::NextPage};
+  v.cover = CoverKind::Picture;
+  v.coverBytes = "BM" + std::string(40, '\x02');
+  v.coverClickDelay = 2;
+  v.coverCloseDelay = 4;
+  v.skin = 1;
+  v.scrollSpeed = 0;
+  v.startupLinks = "http://a.example";
+  v.upgradePassword = "up";
+  v.promptNotice = "{\\rtf1 n}";
+  v.banner = "BM" + std::string(40, '\x03');
+  v.webBackground = store::BookSettingsValue::Picture{"GIF89a", 3};
+  s.apply(v);
+  const store::BookSettingsValue back = s.value();
+  EXPECT_EQ(back.openMode, v.openMode);
+  EXPECT_EQ(back.caption, v.caption);
+  EXPECT_EQ(back.notice, v.notice);
+  EXPECT_EQ(back.hidden, v.hidden);
+  EXPECT_EQ(back.cover, v.cover);
+  EXPECT_EQ(back.coverBytes, v.coverBytes);
+  EXPECT_EQ(back.coverCloseDelay, 4);
+  EXPECT_EQ(back.skin, 1);
+  EXPECT_EQ(back.scrollSpeed, 0);
+  EXPECT_EQ(back.startupLinks, v.startupLinks);
+  EXPECT_EQ(back.upgradePassword, "up");
+  EXPECT_EQ(back.promptNotice, v.promptNotice);
+  EXPECT_EQ(back.banner, v.banner);
+  EXPECT_EQ(back.webBackground, v.webBackground);
+  v.upgradePassword.clear();
+  v.banner.reset();
+  v.webBackground.reset();
+  s.apply(v);
+  EXPECT_EQ(s.upgradePassword(), "");
+  EXPECT_FALSE(f.book.banner.present);
+  EXPECT_FALSE(f.book.webBackground.present);
+}
+
 TEST(BookSettings, AnEmptyUpgradePasswordKeepsTheOldOne) {
   BookFixture f;
   BookSettings s(f.book);
