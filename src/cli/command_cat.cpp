@@ -7,6 +7,7 @@
 #include "cli/workspace.h"
 #include "store/full_text_search.h"
 #include "text/cp936.h"
+#include "text/title.h"
 
 namespace mzws::cli {
 namespace {
@@ -20,7 +21,8 @@ int findEntry(const store::Catalog& catalog, const std::string& entry) {
     const int p = std::stoi(entry);
     if (p < catalog.size()) return p;
   }
-  const std::string title = text::utf8ToCp936(entry).bytes;
+  // Converted as titles are made, so that the words a title was made from find it.
+  const std::string title = text::titleBytes(entry).bytes;
   for (int p = 0; p < catalog.size(); ++p)
     if (catalog.title(p) == title) return p;
   throw Failure(kExitRefused, "no entry \"" + entry + "\" (neither a position nor a title)");

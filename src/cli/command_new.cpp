@@ -1,4 +1,3 @@
-#include <atomic>
 #include <vector>
 
 #include "cli/command.h"
@@ -17,28 +16,38 @@
 #include "store/passwords.h"
 #include "text/bytes.h"
 #include "text/cp936.h"
+#include "text/plain_rtf.h"
 #include "text/rtf_plain_text.h"
+#include "text/rtf_reader.h"
 #include "text/title.h"
 
 namespace mzws::cli {
 namespace {
 namespace fs = std::filesystem;
 
-// Counts characters that had no code page 936 form, across the worker threads.
-std::atomic<std::size_t> replacedCharacters{0};
+// An entry's title from outside text (UTF-8, or code page 936 bytes as they are); characters
+// code page 936 lacks become "□", which no sentence end cuts short.
+struct Title {
+  std::string bytes;
+  bool changed = false;  // a "□" stands in the title for such a character
+};
 
-std::string toCp936(std::string_view outside) {
-  InputText t = inputTextToCp936(outside);
-  replacedCharacters += t.replaced;
-  return std::move(t.cp936);
+Title titleOf(std::string_view outside, bool normalise = true) {
+  text::Cp936Result r{std::string(outside), 0};
+  if (!isAscii(outside) && isValidUtf8(outside)) r = text::titleBytes(outside);
+  Title t;
+  t.bytes = normalise ? text::normalizeTitle(r.bytes) : std::move(r.bytes);
+  t.changed = r.replaced > 0 && text::holdsMissingMark(t.bytes);
+  return t;
 }
 
 // A folder's name as its entry's title: one line of at most 80 bytes, cut on a character
 // boundary; dots and other sentence marks stay, as a name is no sentence.
-std::string folderTitle(const fs::path& folder) {
+Title folderTitle(const fs::path& folder) {
   fs::path p = fs::absolute(folder).lexically_normal();
   if (p.filename().empty()) p = p.parent_path();
-  std::string name = toCp936(p.filename().string());
+  Title title = titleOf(p.filename().string(), false);
+  std::string& name = title.bytes;
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   std::string_view t = text::trim(name);
@@ -49,33 +58,47 @@ std::string folderTitle(const fs::path& folder) {
     end += len;
   }
   t = t.substr(0, end);
-  return t.empty() ? text::kUntitled : std::string(t);
+  title.bytes = t.empty() ? text::kUntitled : std::string(t);
+  title.changed = title.changed && text::holdsMissingMark(title.bytes);
+  return title;
 }
 
 // Makes one file's content and title; safe to run on several threads at once.
-store::PreparedContent prepare(const PlannedEntry& entry, std::string& title) {
+store::PreparedContent prepare(const PlannedEntry& entry, Title& title) {
   switch (entry.source) {
     case ImportSource::PlainText: {
-      const std::string body = toCp936(store::readWholeFile(entry.path));
-      title = text::normalizeTitle(text::firstNonBlankLine(body));
-      return store::EntryStore::preparePlainText(body);
+      const std::string raw = store::readWholeFile(entry.path);
+      InputText body = inputTextToCp936(raw);
+      if (body.replaced == 0) {
+        title = titleOf(text::firstNonBlankLine(body.cp936));
+        return store::EntryStore::preparePlainText(body.cp936);
+      }
+      // Plain text in the code page would lose what it lacks: rich text keeps every
+      // character, and the text copy search reads keeps what the code page has.
+      const std::string utf8 = inputTextToUtf8(raw);
+      title = titleOf(text::firstNonBlankLine(utf8));
+      return store::EntryStore::prepareRichText(text::rtf::plainTextToRtf(utf8), {}, body.cp936);
     }
     case ImportSource::RichText: {
       const std::string rtf = store::readWholeFile(entry.path);
-      std::string plain;
+      std::string plain, utf8;
       try {
-        plain = text::rtf::rtfToPlainText(rtf);
+        text::rtf::PlainTextSink sink(true);
+        text::rtf::read(rtf, sink);
+        plain = sink.text();
+        utf8 = sink.utf8Text();
       } catch (const std::exception&) {
         plain.clear();  // unreadable RTF is stored as it is, untitled and without a text copy
+        utf8.clear();
       }
-      title = text::normalizeTitle(text::firstNonBlankLine(plain));
+      title = titleOf(text::firstNonBlankLine(utf8));
       return store::EntryStore::prepareRichText(rtf, {}, plain);
     }
     case ImportSource::WebPage:
-      title = text::normalizeTitle(toCp936(entry.path.stem().string()));
+      title = titleOf(entry.path.stem().string());
       return store::EntryStore::prepareWebPage(entry.path);
     case ImportSource::Document:
-      title = text::normalizeTitle(toCp936(entry.path.filename().string()));
+      title = titleOf(entry.path.filename().string());
       return store::EntryStore::prepareFile(entry.path, entry.kind);
     case ImportSource::Folder:
       break;
@@ -94,7 +117,6 @@ std::string readNewPassword(const std::string& file) {
 
 int runNew(Console& console, const Arguments& args) {
   args.requireCount(2, static_cast<std::size_t>(-1));
-  replacedCharacters = 0;
   const fs::path out = args.positional()[0];
   std::vector<fs::path> inputs(args.positional().begin() + 1, args.positional().end());
   std::string openPassword, modifyPassword;
@@ -120,25 +142,25 @@ int runNew(Console& console, const Arguments& args) {
   Workspace ws;
   store::Book& book = ws.book();
   std::vector<std::size_t> files;  // plan indices of the entries with content
+  std::vector<Title> titles(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const PlannedEntry& e = entries[i];
     store::CatalogEntry record = store::CatalogEntry::fresh();
     record.setIcon(e.hasChildren ? 1 : 2);  // the automatic folder and leaf icons
-    const std::string title =
-        e.source == ImportSource::Folder ? folderTitle(e.path) : text::kUntitled;
+    if (e.source == ImportSource::Folder) titles[i] = folderTitle(e.path);
+    const std::string& title = e.source == ImportSource::Folder ? titles[i].bytes : text::kUntitled;
     const int position = book.catalog.insert(e.parent, -1, title, record);
     if (position != static_cast<int>(i))
       throw Failure(kExitRefused, "internal error: catalog order");
     if (e.source != ImportSource::Folder) files.push_back(i);
   }
 
-  std::vector<std::string> titles(files.size());
   store::EntryStore::prepareInOrder(
       files.size(),
       [&](std::size_t k) {
         const PlannedEntry& e = entries[files[k]];
         try {
-          return prepare(e, titles[k]);
+          return prepare(e, titles[files[k]]);
         } catch (const Error& err) {
           throw Error(err.kind(), err.stage(), err.systemMessage(),
                       e.path.string() + ": " + err.what());
@@ -151,12 +173,14 @@ int runNew(Console& console, const Arguments& args) {
       [&](std::size_t k, store::PreparedContent&& content) {
         const int position = static_cast<int>(files[k]);
         store::EntryStore::commit(book, position, content);
-        book.catalog.setTitle(position, std::move(titles[k]));
+        book.catalog.setTitle(position, titles[files[k]].bytes);
       },
       jobs);
-  if (replacedCharacters > 0)
-    console.warn(std::to_string(replacedCharacters.load()) +
-                 " characters have no code page 936 form and became '?'");
+  std::string changed;
+  for (const Title& t : titles)
+    if (t.changed) changed += (changed.empty() ? "" : ", ") + text::cp936ToUtf8(t.bytes);
+  if (!changed.empty())
+    console.warn("characters outside code page 936 became \"□\" in these titles: " + changed);
 
   book.openPassword = openPassword;
   book.modifyPassword = modifyPassword;
@@ -176,11 +200,13 @@ Command newCommand() {
           "Builds a book whose entries are the files given, in order. A folder becomes an\n"
           "entry whose children are its contents in name order. Files are taken by extension:\n"
           "  .txt         plain text (UTF-8 or code page 936), titled by its first non-blank line\n"
+          "               (rich text when it holds characters code page 936 lacks)\n"
           "  .rtf         rich text, titled by the first non-blank line of its text\n"
           "  .htm .html   a web page with its companion folder (NAME.files), titled by its name\n"
           "  .mht .doc .xls .ppt .pdf .chm .exe .jpg .gif .swf\n"
           "               stored whole, titled by the file's name\n"
           "Other files are skipped with a warning. A book holds at most 5000 entries.\n"
+          "In titles, characters code page 936 lacks become \"□\"; one line names those titles.\n"
           "\n"
           "  --force                    overwrite OUT when it exists\n"
           "  --open-password-file F     the open password, from the first line of F\n"

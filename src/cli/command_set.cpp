@@ -16,6 +16,7 @@
 #include "store/file_io.h"
 #include "text/bytes.h"
 #include "text/cp936.h"
+#include "text/plain_rtf.h"
 
 namespace mzws::cli {
 namespace {
@@ -136,7 +137,7 @@ std::string fileValue(const std::string& key, const std::string& path) {
 }
 
 void setCover(BookSettingsValue& v, const BookSettingsValue& before,
-              const std::map<std::string, std::string>& p, TextIn& text, Console& console) {
+              const std::map<std::string, std::string>& p, Console& console) {
   const auto kind = p.find("cover"), textKey = p.find("cover-text"),
              picture = p.find("cover-picture");
   if (textKey != p.end() && picture != p.end())
@@ -162,9 +163,10 @@ void setCover(BookSettingsValue& v, const BookSettingsValue& before,
     v.coverBytes = fileValue("cover-picture", picture->second);
   }
   if (textKey != p.end()) {
-    const std::string plain = text(textKey->second);
+    // Rich text keeps every character, those outside code page 936 too.
+    const std::string& plain = textKey->second;
     v.cover = CoverKind::Text;
-    v.coverBytes = store::plainTextToRtf(plain);
+    v.coverBytes = text::rtf::plainTextToRtf(plain);
     if (text::trim(plain).empty()) {
       console.warn("a blank cover text gives no cover");
       v.cover = CoverKind::None;
@@ -222,7 +224,7 @@ void apply(store::Book& book, const std::map<std::string, std::string>& p, Conso
     v.copyDenied = c == "denied";
   }
   if (has("hide")) v.hidden = hiddenValue(value("hide"));
-  setCover(v, before, p, text, console);
+  setCover(v, before, p, console);
   if (has("banner")) {
     if (value("banner").empty())
       v.banner.reset();
@@ -247,7 +249,7 @@ void apply(store::Book& book, const std::map<std::string, std::string>& p, Conso
     const std::string& f = value("prompt-notice-file");
     std::string notice = f.empty() ? std::string() : fileValue("prompt-notice-file", f);
     if (!notice.empty() && notice.compare(0, 5, "{\\rtf") != 0)
-      notice = store::plainTextToRtf(inputTextToCp936(notice).cp936);
+      notice = text::rtf::plainTextToRtf(inputTextToUtf8(notice));
     v.promptNotice = std::move(notice);
   }
 

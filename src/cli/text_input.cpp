@@ -51,4 +51,11 @@ InputText inputTextToCp936(std::string_view bytes) {
   return {std::move(r.bytes), r.replaced};
 }
 
+std::string inputTextToUtf8(std::string_view bytes) {
+  if (isAscii(bytes)) return std::string(bytes);
+  if (!isValidUtf8(bytes)) return text::cp936ToUtf8(bytes);
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return std::string(bytes);
+}
+
 }  // namespace mzws::cli

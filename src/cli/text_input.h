@@ -19,5 +19,8 @@ struct InputText {
   std::size_t replaced = 0;  // characters code page 936 lacks, written as '?'
 };
 InputText inputTextToCp936(std::string_view bytes);
+// The same text as UTF-8: UTF-8 as it is (a byte-order mark dropped), anything else read as
+// code page 936.
+std::string inputTextToUtf8(std::string_view bytes);
 
 }  // namespace mzws::cli

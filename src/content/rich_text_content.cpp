@@ -97,11 +97,20 @@ void RichTextContent::saveText(int position) {
     const bool empty = ed.document()->isEmpty();
     if (empty) links.clear();
     store::PreparedContent content;
-    if (session_.options().plainTextStorage) {
-      content = store::EntryStore::preparePlainText(ed.textCp936());
+    std::size_t outside = 0;
+    const std::string plain = ed.textCp936(&outside);
+    if (session_.options().plainTextStorage && outside == 0) {
+      content = store::EntryStore::preparePlainText(plain);
+    } else if (session_.options().plainTextStorage) {
+      // Plain text would turn what the code page lacks into '?': the unformatted text goes in
+      // rich text in the book's format instead, with the text copy search reads.
+      platform::RichTextEdit unformatted;
+      unformatted.setPlainText(ed.toPlainText());
+      BookFormat::rich1ini1(unformatted, book.textFormat);
+      content = store::EntryStore::prepareRichText(unformatted.rtf(), {}, plain);
     } else {
       const std::string linkTable = links.document()->isEmpty() ? std::string() : links.textCp936();
-      const std::string textCopy = empty ? std::string() : ed.textCp936();
+      const std::string textCopy = empty ? std::string() : plain;
       content = store::EntryStore::prepareRichText(ed.rtf(), linkTable, textCopy);
     }
     store::EntryStore::commit(book, position, content);

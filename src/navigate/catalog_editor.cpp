@@ -180,9 +180,9 @@ void CatalogEditor::myaddml(int mode) {
   }
   // The web pane in front makes a web-page entry; otherwise the editor's text becomes one.
   const bool text = area_.textInFront();
-  const std::string title =
-      text ? text::normalizeTitle(text::firstNonBlankLine(area_.textPane().textCp936()))
-           : text::kUntitled;
+  text::Cp936Result line{text::kUntitled, 0};
+  if (text) line = text::titleBytes(text::firstNonBlankLine(area_.textPane().textUtf8()));
+  const std::string title = text ? text::normalizeTitle(line.bytes) : line.bytes;
   store::CatalogEntry entry = store::CatalogEntry::fresh();
   entry.setKind(text ? ContentKind::RichText : ContentKind::WebPage);
   entry.setIcon(static_cast<std::uint8_t>(session_.options().defaultIcon + 2));
@@ -217,6 +217,7 @@ void CatalogEditor::myaddml(int mode) {
   emit session_.currentEntryChanged(p);
   pane_.select(p);
   navigator_.gettreeml();
+  if (line.replaced > 0) tellChangedTitles({title});
   startEditing(p);
 }
 
@@ -352,18 +353,17 @@ void CatalogEditor::startEditing(int position) {
 }
 
 void CatalogEditor::titleEdited(int position, int replaced) {
-  (void)position;
   session_.book().markChanged();
   emit session_.bookStateChanged();
   emit session_.catalogChanged();
   navigator_.gettreeml();
-  toldOutsideCodePage(replaced);
+  if (replaced > 0) tellChangedTitles({catalog().title(position)});
 }
 
-void CatalogEditor::toldOutsideCodePage(int replaced) {
-  if (replaced <= 0 || toldReplaced_) return;
-  toldReplaced_ = true;
-  session_.prompter().message(QStringLiteral("目录标题中有不能保存的字符，已换成\"?\""));
+void CatalogEditor::tellChangedTitles(const std::vector<std::string>& titles) {
+  QString list;
+  for (const std::string& t : titles) list += QStringLiteral("\n") + session::Session::fromBook(t);
+  session_.prompter().message(QStringLiteral("目录标题中有不能保存的字符，已换成“□”：") + list);
 }
 
 void CatalogEditor::normaliseTitle(int position) {

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "store/catalog.h"
 
@@ -122,7 +124,8 @@ class CatalogEditor : public QObject {
   void normaliseTitle(int position);
   void titleEdited(int position, int replaced);
   void startEditing(int position);
-  void toldOutsideCodePage(int replaced);
+  // One message listing titles whose characters outside the code page became "□".
+  void tellChangedTitles(const std::vector<std::string>& titles);
 
   session::Session& session_;
   CatalogPane& pane_;
@@ -135,7 +138,6 @@ class CatalogEditor : public QObject {
   std::unique_ptr<CatalogDrag> drag_;
   bool ctrlSelection_ = false;
   bool titleEditing_ = false;
-  bool toldReplaced_ = false;
 };
 
 }  // namespace mzws::navigate

@@ -4,6 +4,7 @@
 
 #include "session/session.h"
 #include "text/cp936.h"
+#include "text/title.h"
 
 namespace mzws::navigate {
 
@@ -106,7 +107,7 @@ Qt::ItemFlags CatalogModel::flags(const QModelIndex& index) const {
 bool CatalogModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   const int position = positionOf(index);
   if (role != Qt::EditRole || position < 0 || !editable_) return false;
-  text::Cp936Result title = text::utf8ToCp936(value.toString().toStdString());
+  text::Cp936Result title = text::titleBytes(value.toString().toStdString());
   setTitle(position, std::move(title.bytes));
   emit titleEdited(position, static_cast<int>(title.replaced));
   return true;

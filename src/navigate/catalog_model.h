@@ -27,7 +27,8 @@ class CatalogModel : public QAbstractItemModel {
   bool hasChildren(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  // A title typed in place: converted to code page 936, then titleEdited.
+  // A title typed in place: converted to code page 936 ("□" for what it lacks), then
+  // titleEdited.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
   // Whether titles may be edited in place.

@@ -64,6 +64,17 @@ QString toControlText(QStringView raw) {
   return out;
 }
 
+// The whole text as the control hands it out: CR LF between paragraphs.
+QString controlText(const QTextDocument& document) {
+  QString text;
+  text.reserve(document.characterCount() + document.blockCount());
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block != document.begin()) text += QLatin1String("\r\n");
+    text += toControlText(block.text());
+  }
+  return text;
+}
+
 std::string toCp936(const QString& text, std::size_t* replaced) {
   QByteArray utf8 = text.toUtf8();
   std::string bytes;
@@ -170,14 +181,10 @@ bool RichTextEdit::saveToFile(const QString& path) const {
 std::string RichTextEdit::rtf() const { return RtfWriter::write(*document()); }
 
 std::string RichTextEdit::textCp936(std::size_t* replaced) const {
-  QString text;
-  text.reserve(document()->characterCount() + document()->blockCount());
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    if (block != document()->begin()) text += QLatin1String("\r\n");
-    text += toControlText(block.text());
-  }
-  return toCp936(text, replaced);
+  return toCp936(controlText(*document()), replaced);
 }
+
+std::string RichTextEdit::textUtf8() const { return controlText(*document()).toStdString(); }
 
 void RichTextEdit::setTextCp936(std::string_view cp936) { setPlainText(fromCp936(cp936)); }
 

@@ -39,6 +39,8 @@ class RichTextEdit : public QTextEdit {
   // as the plain-text RTF reader gives it; characters outside the code page become '?' (their
   // number goes to *replaced when given).
   std::string textCp936(std::size_t* replaced = nullptr) const;
+  // The same text in UTF-8, every character kept.
+  std::string textUtf8() const;
   // Replaces the whole text with code page 936 text (CR LF, CR or LF break paragraphs).
   void setTextCp936(std::string_view cp936);
 

@@ -27,6 +27,7 @@
 #include "session/session.h"
 #include "store/book_settings.h"
 #include "store/error.h"
+#include "text/plain_rtf.h"
 
 namespace mzws::publish {
 namespace {
@@ -462,7 +463,7 @@ void BookSettingsDialog::store() {
     v.coverBytes = coverBmp_;
   } else if (coverText_->isChecked() && !coverTextEdit_->toPlainText().trimmed().isEmpty()) {
     v.cover = store::CoverKind::Text;
-    v.coverBytes = store::plainTextToRtf(Session::toBook(coverTextEdit_->toPlainText()));
+    v.coverBytes = text::rtf::plainTextToRtf(coverTextEdit_->toPlainText().toStdString());
   }
   if (v.cover != store::CoverKind::None) {
     v.coverClickDelay = store::BookSettings::delayFromText(Session::toBook(clickDelay_->text()), 1);
@@ -563,7 +564,7 @@ void BookSettingsDialog::previewCover() {
   const int click = store::BookSettings::delayFromText(Session::toBook(clickDelay_->text()), 1);
   const int close = store::BookSettings::delayFromText(Session::toBook(closeDelay_->text()), 3);
   const std::string bytes =
-      picture ? coverBmp_ : store::plainTextToRtf(Session::toBook(coverTextEdit_->toPlainText()));
+      picture ? coverBmp_ : text::rtf::plainTextToRtf(coverTextEdit_->toPlainText().toStdString());
   CoverScreen::preview(bytes, picture, click, close, this, &session_.desktop());
   emit coverPreviewRequested(bytes, picture, click, close);
 }

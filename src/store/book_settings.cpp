@@ -10,6 +10,7 @@
 #include "store/passwords.h"
 #include "text/bytes.h"
 #include "text/cp936.h"
+#include "text/plain_rtf.h"
 #include "text/rtf_plain_text.h"
 
 namespace mzws::store {
@@ -330,7 +331,7 @@ void BookSettings::setCoverPicture(std::string bytes) {
 
 void BookSettings::setCoverText(std::string_view textBytes) {
   if (text::trim(textBytes).empty()) return setNoCover();
-  setCoverRichText(plainTextToRtf(textBytes));
+  setCoverRichText(text::rtf::plainTextToRtf(text::cp936ToUtf8(textBytes)));
 }
 
 void BookSettings::setCoverRichText(std::string rtf) {
@@ -454,34 +455,6 @@ void BookSettings::clearWebBackground() {
   book_.webBackground = {};
   book_.settings.setU8(SettingsBlock::kWebBackType, 0);
   book_.markChanged();
-}
-
-std::string plainTextToRtf(std::string_view textBytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  // "宋体" in code page 936.
-  std::string rtf =
-      "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 "
-      "\\'cb\\'ce\\'cc\\'e5;}}\r\n\\f0\\fs22 ";
-  for (std::size_t i = 0; i < textBytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(textBytes[i]);
-    if (c == '\r' && i + 1 < textBytes.size() && textBytes[i + 1] == '\n') continue;
-    if (c == '\r' || c == '\n') {
-      rtf += "\\par\r\n";
-    } else if (c == '\t') {
-      rtf += "\\tab ";
-    } else if (c == '\\' || c == '{' || c == '}') {
-      rtf += '\\';
-      rtf += static_cast<char>(c);
-    } else if (c >= 0x80 || c < 0x20) {
-      rtf += "\\'";
-      rtf += kHex[c >> 4];
-      rtf += kHex[c & 15];
-    } else {
-      rtf += static_cast<char>(c);
-    }
-  }
-  rtf += "\\par\r\n}";
-  return rtf;
 }
 
 }  // namespace mzws::store

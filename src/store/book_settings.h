@@ -178,7 +178,4 @@ class BookSettings {
   Random& random_;
 };
 
-// Plain code page 936 text as rich text (line breaks become paragraphs).
-std::string plainTextToRtf(std::string_view text);
-
 }  // namespace mzws::store

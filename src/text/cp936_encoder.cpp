@@ -55,7 +55,8 @@ Cp936Encoder::Cp936Encoder() : table_(0x10000, 0) {
   iconv_close(cd);
 }
 
-std::size_t Cp936Encoder::append(std::string_view utf8, std::string& out) const {
+std::size_t Cp936Encoder::append(std::string_view utf8, std::string& out,
+                                 std::string_view replacement) const {
   std::size_t replaced = 0;
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t size = utf8.size();
@@ -72,7 +73,7 @@ std::size_t Cp936Encoder::append(std::string_view utf8, std::string& out) const 
     if (cp >= 0xE0000 && cp <= 0xE007F) {
       // Tag characters are invisible; iconv drops them rather than replacing them.
     } else if (code == 0) {
-      out.push_back('?');
+      out.append(replacement);
       ++replaced;
     } else if (code < 0x100) {
       out.push_back(static_cast<char>(code));

@@ -16,8 +16,9 @@ class Cp936Encoder {
   static const Cp936Encoder& instance();
 
   // Appends the code page 936 form of utf8 to out, characters the code page lacks (and
-  // malformed sequences) as '?'; returns how many became '?'.
-  std::size_t append(std::string_view utf8, std::string& out) const;
+  // malformed sequences) as the replacement; returns how many were replaced.
+  std::size_t append(std::string_view utf8, std::string& out,
+                     std::string_view replacement = "?") const;
 
  private:
   Cp936Encoder();

@@ -72,6 +72,7 @@ void PlainTextSink::documentEnd(const ParaFormat&) {
   emitBreaks();
   cp936_.clear();
   replaced_ = Cp936Encoder::instance().append(utf8_, cp936_);
+  if (keepUtf8_) return;
   utf8_.clear();
   utf8_.shrink_to_fit();
 }

@@ -17,6 +17,9 @@ namespace mzws::text::rtf {
 // no-break hyphen '-', the optional hyphen nothing).
 class PlainTextSink : public Sink {
  public:
+  // keepUtf8 keeps the text in UTF-8 too, every character in it.
+  explicit PlainTextSink(bool keepUtf8 = false) : keepUtf8_(keepUtf8) {}
+
   void text(std::string_view utf8, const CharFormat& format) override;
   void paragraphEnd(const ParaFormat& format, bool pageBreak) override;
   void cellEnd(const ParaFormat& format) override;
@@ -31,6 +34,9 @@ class PlainTextSink : public Sink {
   // How many characters had no code page 936 form and became '?'.
   std::size_t replacedCount() const { return replaced_; }
 
+  // The same text in UTF-8 when kept, every character in it.
+  const std::string& utf8Text() const { return utf8_; }
+
  private:
   void emitBreaks();
 
@@ -39,6 +45,7 @@ class PlainTextSink : public Sink {
   bool endsWithCellTab_ = false;
   std::string cp936_;
   std::size_t replaced_ = 0;
+  bool keepUtf8_ = false;
 };
 
 // The plain text of an RTF document, as PlainTextSink gives it.

@@ -1,10 +1,12 @@
 #include "text/title.h"
 
 #include "text/bytes.h"
+#include "text/cp936_encoder.h"
 
 namespace mzws::text {
 
 const std::string kUntitled = "\xCE\xB4\xC3\xFC\xC3\xFB";  // 未命名
+const std::string kMissingInTitle = "\xA1\xF5";            // □
 
 namespace {
 
@@ -14,6 +16,18 @@ constexpr const char* kWideEnds[] = {"\xA1\xA3", "\xA3\xBB", "\xA3\xA1", "\xA3\x
 bool isLead(char c) { return static_cast<unsigned char>(c) > 0x80; }
 
 }  // namespace
+
+Cp936Result titleBytes(std::string_view utf8) {
+  Cp936Result result{{}, 0};
+  result.replaced = Cp936Encoder::instance().append(utf8, result.bytes, kMissingInTitle);
+  return result;
+}
+
+bool holdsMissingMark(std::string_view title) {
+  for (std::size_t i = 0; i < title.size(); i += cp936CharLen(title, i))
+    if (title.substr(i, 2) == kMissingInTitle) return true;
+  return false;
+}
 
 std::string normalizeTitle(std::string_view title) {
   std::string_view t = trim(title);

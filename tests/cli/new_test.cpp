@@ -13,11 +13,14 @@
 #include "store/exe_slots.h"
 #include "store/work_folder.h"
 #include "text/cp936.h"
+#include "text/rtf_plain_text.h"
+#include "text/rtf_reader.h"
 
 namespace mzws::test {
 namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class NewTest : public CliTest {};
 
@@ -84,6 +87,43 @@ TEST_F(NewTest, TextFilesAreTakenAsUtf8OrCodePage936) {
   OpenedBook b(path("t.mws"), path("check"));
   EXPECT_EQ(text::cp936ToUtf8(b.book.catalog.title(2)), "国标标题");
   EXPECT_EQ(b.book.catalog.title(3), "plain title");
+}
+
+TEST_F(NewTest, TextOutsideTheCodePageIsKeptAsRichTextAndTitlesShowABox) {
+  // Korean, an emoji (a surrogate pair in RTF) and a CJK Extension B character.
+  const std::string outside = "한국어 제목? 이하\n😀 and 𠀀 字\n";
+  const std::vector<std::string> inputs = {
+      file("korean.txt", outside), file("😀.pdf", "pdf"), file("plain.txt", "中文"),
+      file("rich.rtf", "{\\rtf1 \\u54620?\\u44397? title\\par}")};
+  std::vector<std::string> args = {"new", path("t.mws")};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const RunResult r = mws(args);
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  OpenedBook b(path("t.mws"), path("check"));
+  const store::Catalog& c = b.book.catalog;
+  const std::vector<std::string> titles = {"□□□ □□", "□", "中文", "□□ title"};
+  for (int p = 0; p < 4; ++p)
+    EXPECT_EQ(text::cp936ToUtf8(c.title(p)), titles[static_cast<std::size_t>(p)]);
+  // Told once, in one line naming the titles that changed.
+  std::istringstream err(r.err);
+  std::vector<std::string> told;
+  for (std::string line; std::getline(err, line);)
+    if (line.find("□") != std::string::npos) told.push_back(line);
+  ASSERT_EQ(told.size(), 1u) << r.err;
+  for (int p : {0, 1, 3}) EXPECT_THAT(told[0], HasSubstr(titles[static_cast<std::size_t>(p)]));
+  EXPECT_THAT(told[0], Not(HasSubstr("中文")));
+
+  // The text is rich text that gives every character back; its text copy keeps the rest.
+  const store::EntryData korean(b.book, 0);
+  EXPECT_FALSE(c.entry(0).plainTextMarker());
+  text::rtf::PlainTextSink sink(true);
+  text::rtf::read(korean.document(), sink);
+  EXPECT_EQ(sink.utf8Text(), "한국어 제목? 이하\r\n😀 and 𠀀 字\r\n");
+  EXPECT_EQ(korean.textCopy(), text::cp936("??? ??? ??\n? and ? 字\n"));
+  EXPECT_TRUE(c.entry(2).plainTextMarker());
+  // Found by the title it was given.
+  EXPECT_EQ(mws({"cat", path("t.mws"), "한국어 제목"}).code, 0);
 }
 
 TEST_F(NewTest, TitlesFollowBatchImport) {

@@ -4,6 +4,8 @@
 #include "cli_fixture.h"
 #include "store/book_settings.h"
 #include "text/cp936.h"
+#include "text/rtf_plain_text.h"
+#include "text/rtf_reader.h"
 
 namespace mzws::test {
 namespace {
@@ -122,6 +124,14 @@ TEST_F(SetTest, ABookInTheBrowseModeCanBeSetAgain) {
   ASSERT_EQ(mws(set({"skin=1", "-o", path("other.mws").string()})).code, 0);
   EXPECT_EQ(readFile(path("book.mws")), before);
   EXPECT_THAT(mws({"info", path("other.mws")}).out, HasSubstr("skin:                  1"));
+}
+
+TEST_F(SetTest, ACoverTextKeepsCharactersOutsideTheCodePage) {
+  ASSERT_EQ(mws(set({"cover-text=환영 😀 𠀀"})).code, 0);
+  OpenedBook opened(path("book.mws"), path("check"));
+  text::rtf::PlainTextSink sink(true);
+  text::rtf::read(opened.book.cover.bytes, sink);
+  EXPECT_EQ(sink.utf8Text(), "환영 😀 𠀀");
 }
 
 TEST_F(SetTest, BadSettingsAreUsageErrorsAndLeaveTheBookAlone) {

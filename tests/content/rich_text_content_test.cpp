@@ -107,6 +107,40 @@ TEST_F(RichTextTest, StoredTextShowsAgainAsItWasWritten) {
   EXPECT_EQ(editor().charAttributes().sizePoints, 20);
 }
 
+TEST_F(RichTextTest, TextOutsideTheCodePageIsStoredWholeEvenWithPlainStorage) {
+  // Korean, an emoji (a surrogate pair) and a character of CJK Extension B.
+  const QString typed = QString::fromUtf8("한국어 😀 𠀀 中文");
+  book().textFormat.setI32(store::TextFormatRecord::kSize, 20);
+  for (const bool plainStorage : {true, false}) {
+    SCOPED_TRACE(plainStorage);
+    session->options().plainTextStorage = plainStorage;
+    const int p = showRich(kRtf);
+    editor().clear();
+    editor().insertPlainText(typed);
+    rich->savedata(p);
+    const EntryData data(book(), p);
+    EXPECT_FALSE(data.entry().plainTextMarker());
+    EXPECT_EQ(data.document().rfind("{\\rtf", 0), 0u);
+    // The text copy keeps what the code page has.
+    EXPECT_EQ(data.textCopy(), text::cp936("??? ? ? 中文"));
+
+    engine->getdata(addPlain("another"));
+    engine->getdata(p);
+    EXPECT_EQ(editor().toPlainText(), typed);
+    // Stored without its formatting, the text shows in the book's format as plain text does.
+    editor().setSelection(1, 1);
+    if (plainStorage) {
+      EXPECT_EQ(editor().charAttributes().sizePoints, 20);
+    }
+  }
+  // Text the code page holds stays plain text.
+  session->options().plainTextStorage = true;
+  const int p = showRich(kRtf);
+  type("中");
+  rich->savedata(p);
+  EXPECT_TRUE(EntryData(book(), p).entry().plainTextMarker());
+}
+
 TEST_F(RichTextTest, SavedataStoresNothingWithoutAChangeOrACatalog) {
   rich->savedata(0);  // empty catalog
   EXPECT_EQ(book().storeEnd(store::Store::Content), 0);

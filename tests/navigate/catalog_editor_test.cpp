@@ -374,12 +374,34 @@ TEST_F(EditorTest, RenamingInPlaceMarksTheBookAndAnEmptyTitleBecomesUntitled) {
   EXPECT_EQ(prompter.asked().size(), 1);
 }
 
-TEST_F(EditorTest, TitlesOutsideTheCodePageAreToldOnce) {
+TEST_F(EditorTest, CharactersOutsideTheCodePageBecomeABoxInTitlesAndAreToldOnce) {
+  const QString told = QStringLiteral("目录标题中有不能保存的字符，已换成“□”：\n");
   opened(0);
-  pane.model().setData(pane.model().indexOf(0), QStringLiteral("A\U0001F600B"));
-  pane.model().setData(pane.model().indexOf(1), QStringLiteral("C\U0001F600D"));
-  EXPECT_EQ(title(0), "A?B");
-  EXPECT_EQ(prompter.messages().size(), 1);
+  // Typed in place: Korean, an emoji (two UTF-16 units) and a rare Han character.
+  pane.model().setData(pane.model().indexOf(0), QStringLiteral("한국 \U0001F600? 𠀀"));
+  EXPECT_EQ(title(0), "□□ □? □");
+  EXPECT_EQ(prompter.messages(), QStringList{told + QStringLiteral("□□ □? □")});
+
+  // Taken from the editor's first sentence: the box is no sentence end, '?' still is.
+  struct Case {
+    QString text, title;
+  };
+  const Case cases[] = {
+      {QStringLiteral("가나다 제목。正文"), QStringLiteral("□□□ □□")},
+      {QStringLiteral("A\U0001F600B? rest"), QStringLiteral("A□B")},
+      {QStringLiteral("𠀀字"), QStringLiteral("□字")},
+  };
+  for (const Case& k : cases) {
+    prompter.clear();
+    text().setPlainText(k.text);
+    editor.myaddml(CatalogEditor::kAddSibling);
+    EXPECT_EQ(QString::fromStdString(title(current())), k.title) << k.text.toStdString();
+    EXPECT_EQ(prompter.messages(), QStringList{told + k.title}) << k.text.toStdString();
+  }
+  prompter.clear();
+  text().setPlainText(QStringLiteral("普通标题"));
+  editor.myaddml(CatalogEditor::kAddSibling);
+  EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
 // Edits in the real editor, then a click on another entry.

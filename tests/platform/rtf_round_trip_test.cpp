@@ -55,15 +55,15 @@ TEST_P(RtfRoundTripText, KeepsParagraphTexts) {
   EXPECT_EQ(blockTexts(*back), blockTexts(document)) << rtf;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, RtfRoundTripText,
-                         ::testing::Values("", "plain ASCII", "braces { } and \\ backslash",
-                                           "墨舟文书，中文。", "mixed 中文 and Latin 文字",
-                                           "tab\tseparated\tcells",
-                                           "line\u2028break inside a paragraph", "one\ntwo\n\nfour",
-                                           "ends with a break\n", "\n\nstarts with two",
-                                           "outside the code page: \U0001F600 한국어 \u0E01",
-                                           "Latin-1 é ü and the euro €",
-                                           "digits 12345 after \\'41 lookalikes"));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RtfRoundTripText,
+    ::testing::Values("", "plain ASCII", "braces { } and \\ backslash", "墨舟文书，中文。",
+                      "mixed 中文 and Latin 文字", "tab\tseparated\tcells",
+                      "line\u2028break inside a paragraph", "one\ntwo\n\nfour",
+                      "ends with a break\n", "\n\nstarts with two",
+                      "outside the code page: \U0001F600 한국어 \u0E01",
+                      "beyond the code page and U+FFFF: \U00020000\U0002A6D6 字",
+                      "Latin-1 é ü and the euro €", "digits 12345 after \\'41 lookalikes"));
 
 TEST(RtfRoundTrip, KeepsCharacterFormats) {
   QTextDocument document;

@@ -8,6 +8,7 @@
 
 #include "support/temp_dir.h"
 #include "text/cp936.h"
+#include "text/plain_rtf.h"
 #include "text/rtf_reader.h"
 
 namespace mzws::test {
@@ -59,6 +60,31 @@ TEST(RtfPlainText, CountsCharactersOutsideTheCodePage) {
   text::rtf::read("{\\rtf1 \\u54620?\\u44397? \\u20013?}", sink);
   EXPECT_EQ(sink.text(), text::utf8ToCp936("?? 中").bytes);
   EXPECT_EQ(sink.replacedCount(), 2u);
+}
+
+TEST(PlainRtf, KeepsEveryCharacterForAnyReaderAndThePlainTextWhatTheCodePageHas) {
+  struct Case {
+    const char* utf8;
+    const char* plain;  // what the plain-text copy keeps, UTF-8
+    const char* words;  // how the characters outside the code page are written
+  };
+  const Case cases[] = {
+      {"한국어", "???", "\\u-10916?\\u-21139?\\u-14924?"},
+      {"表情😀!", "表情?!", "\\u-10179?\\u-8704?"},  // a surrogate pair: two signed words
+      {"𠀀字", "?字", "\\u-10176?\\u-9216?"},       // U+20000, beyond the code page
+      {"中文 {a\\b}\ttab\r\n二行", "中文 {a\\b}\ttab\r\n二行", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const std::string rtf = text::rtf::plainTextToRtf(c.utf8);
+    EXPECT_NE(rtf.find(c.words), std::string::npos) << rtf;
+    PlainTextSink sink(true);
+    text::rtf::read(rtf, sink);
+    EXPECT_EQ(sink.utf8Text(), c.utf8);
+    EXPECT_EQ(sink.text(), text::utf8ToCp936(c.plain).bytes);
+  }
+  // Text in the code page is written byte by byte, as the control writes it.
+  EXPECT_NE(text::rtf::plainTextToRtf("中").find("\\'d6\\'d0"), std::string::npos);
 }
 
 // The fixtures and what LibreOffice extracts from them, as stored next to them.

@@ -79,6 +79,29 @@ TEST(Title, NormalisationCutsAtTheFirstSentenceEnd) {
   EXPECT_EQ(cp936ToUtf8(normalizeTitleForSave("")), "未命名");
 }
 
+TEST(Title, CharactersOutsideTheCodePageBecomeABoxThatEndsNoSentence) {
+  struct Case {
+    const char* utf8;
+    const char* title;
+    std::size_t replaced;
+  } cases[] = {
+      {"한국어 제목", "□□□ □□", 5},
+      {"表情😀好", "表情□好", 1},  // one box for the two UTF-16 units of an emoji
+      {"𠀀部", "□部", 1},
+      {"普通", "普通", 0},
+  };
+  for (const Case& c : cases) {
+    const Cp936Result r = titleBytes(c.utf8);
+    EXPECT_EQ(r.replaced, c.replaced) << c.utf8;
+    EXPECT_EQ(cp936ToUtf8(normalizeTitle(r.bytes)), c.title) << c.utf8;
+    EXPECT_EQ(holdsMissingMark(normalizeTitle(r.bytes)), c.replaced > 0) << c.utf8;
+  }
+  // A '?' typed in the text is still a sentence end.
+  EXPECT_EQ(cp936ToUtf8(normalizeTitle(titleBytes("가? 나").bytes)), "□");
+  // "□" is looked for on character boundaries: here A1 F5 straddles two characters.
+  EXPECT_FALSE(holdsMissingMark("\xB0\xA1\xF5\xA1"));
+}
+
 TEST(Title, FirstNonBlankLineSkipsBlankLines) {
   EXPECT_EQ(firstNonBlankLine("\r\n  \r\n\t\r\n  fourth line \r\nfifth"), "  fourth line ");
   EXPECT_EQ(firstNonBlankLine("only"), "only");
