@@ -260,12 +260,15 @@ void ContentEngine::addReaderScripts(const QString& file, const store::CatalogEn
 
 bool ContentEngine::mayRun(const QString& name, int position) {
   if (!runAnswer_) {
-    const QString title = session::Session::fromBook(session_.book().catalog.title(position));
-    runAnswer_ = session_.prompter().question(
-                     QStringLiteral("这本文书要运行它带来的文件“%1”（目录“%2”）。\n"
-                                    "只有信任这本文书时才选“是”。是否运行？")
-                         .arg(name, title),
-                     platform::Prompter::Buttons::YesNo) == platform::Prompter::Answer::Yes;
+    const store::Book& book = session_.book();
+    const bool program = isKind(book.catalog.entry(position).kind(), ContentKind::ProgramFile);
+    runAnswer_ =
+        session_.prompter().question(
+            QStringLiteral("目录“%1”要运行这本文书带来的%2“%3”。\n"
+                           "只有信任这本文书时才选“是”。是否运行？")
+                .arg(session::Session::fromBook(book.catalog.title(position)),
+                     program ? QStringLiteral("程序") : QStringLiteral("帮助文件"), name),
+            platform::Prompter::Buttons::YesNoDefaultNo) == platform::Prompter::Answer::Yes;
   }
   return *runAnswer_;
 }

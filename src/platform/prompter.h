@@ -9,7 +9,9 @@ namespace mzws::platform {
 // this, so that tests can answer in its place.
 class Prompter {
  public:
-  enum class Buttons { Ok, YesNo, YesNoCancel };
+  // YesNoDefaultNo: Yes and No with No as the default, for a Yes that runs something that
+  // came from outside.
+  enum class Buttons { Ok, YesNo, YesNoCancel, YesNoDefaultNo };
   enum class Answer { Ok, Yes, No, Cancel };
 
   virtual ~Prompter() = default;

@@ -30,7 +30,9 @@ Prompter::Answer WidgetPrompter::question(const QString& text, Buttons buttons,
   QMessageBox::StandardButtons b = QMessageBox::Yes | QMessageBox::No;
   if (buttons == Buttons::YesNoCancel) b |= QMessageBox::Cancel;
   if (buttons == Buttons::Ok) b = QMessageBox::Ok;
-  switch (QMessageBox::question(parent_, caption, text, b)) {
+  const QMessageBox::StandardButton defaultButton =
+      buttons == Buttons::YesNoDefaultNo ? QMessageBox::No : QMessageBox::NoButton;
+  switch (QMessageBox::question(parent_, caption, text, b, defaultButton)) {
     case QMessageBox::Yes:
       return Answer::Yes;
     case QMessageBox::No:
