@@ -82,10 +82,11 @@ void NavigationCycle::naviblank(int type) {
           names_.webBackground(session_.book().settings.u8(store::SettingsBlock::kWebBackType));
       const std::string extension =
           background.isEmpty() ? std::string() : "." + QFileInfo(background).suffix().toStdString();
-      failure = replaceFile(templ, pagetexts::blankTemplate(extension));
+      if (!writeBytes(templ, pagetexts::blankTemplate(extension)))
+        failure = QStringLiteral("cannot write ") + templ;
     }
     const QString copy = names_.blankCopy();
-    if (failure.isEmpty()) failure = copyOver(templ, copy);
+    if (failure.isEmpty()) failure = copyPrivately(templ, copy);
     // Without its file there is no new page: the view is left empty rather than on a stale copy.
     d.currentPageFile = failure.isEmpty() ? copy : QString();
     if (!failure.isEmpty())

@@ -87,4 +87,14 @@ QString copyOver(const QString& from, const QString& to) {
   return readFailure.isEmpty() ? reason : readFailure;
 }
 
+QString copyPrivately(const QString& from, const QString& to) {
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly)) return in.errorString();
+  const QByteArray bytes = in.readAll();
+  if (in.error() != QFileDevice::NoError) return in.errorString();
+  if (!writeBytes(to, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+    return QStringLiteral("cannot write ") + to;
+  return {};
+}
+
 }  // namespace mzws::content

@@ -33,5 +33,8 @@ QString replaceFile(const QString& path, const std::function<void(QSaveFile&)>& 
 QString replaceFile(const QString& path, std::string_view bytes);
 // Copies a file over another in the same way.
 QString copyOver(const QString& from, const QString& to);
+// Copies a file of the run to another of the run (0600, as writeBytes); returns why it failed,
+// empty on success.
+QString copyPrivately(const QString& from, const QString& to);
 
 }  // namespace mzws::content
