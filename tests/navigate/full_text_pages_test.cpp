@@ -82,13 +82,24 @@ TEST_F(FullTextPagesTest, AChosenPageHasTheKeywordSelected) {
   ASSERT_EQ(found(), (Titles{"文本", "网页"}));
   search.choose(1);
   platform::WebView& view = area.webView();
-  // Answers may come after the test: they write to a shared place.
-  auto selection = std::make_shared<QString>();
+  // Answers may come after the test: they write to a shared place. One question at a time:
+  // asking on every turn of the loop buries the page in scripts.
+  struct Answer {
+    QString selection;
+    bool pending = false;
+  };
+  auto answer = std::make_shared<Answer>();
   ASSERT_TRUE(waitUntil(
       [&] {
-        navigate::runInPage(view, "window.getSelection().toString()",
-                            [selection](const QVariant& v) { *selection = v.toString(); });
-        return *selection == "ABC";
+        if (!answer->pending) {
+          answer->pending = true;
+          navigate::runInPage(view, "window.getSelection().toString()",
+                              [answer](const QVariant& v) {
+                                answer->selection = v.toString();
+                                answer->pending = false;
+                              });
+        }
+        return answer->selection == "ABC";
       },
       20000));
 }
