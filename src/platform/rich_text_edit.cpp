@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QUrl>
 #include <cmath>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "platform/rtf_document_builder.h"
 #include "platform/rtf_writer.h"
 #include "platform/text_properties.h"
+#include "platform/text_tables.h"
 #include "text/cp936.h"
 #include "text/cp936_encoder.h"
 
@@ -64,14 +66,52 @@ QString toControlText(QStringView raw) {
   return out;
 }
 
+// The paragraphs of blocks first to last, CR LF between them (tables inside a cell read flat).
+void appendBlocks(QTextBlock block, const QTextBlock& last, QString& text) {
+  for (; block.isValid(); block = block.next()) {
+    text += toControlText(block.text());
+    if (block == last) break;
+    text += QLatin1String("\r\n");
+  }
+}
+
+// A frame's text as the plain-text RTF reader gives it: paragraphs and table rows separated
+// by CR LF, a row's cells by TAB, a cell merged down from above as an empty one.
+void appendFrameText(const QTextFrame& frame, QString& text, bool& first) {
+  for (auto it = frame.begin(); !it.atEnd(); ++it) {
+    const QTextFrame* child = it.currentFrame();
+    const auto* table = qobject_cast<const QTextTable*>(child);
+    if (child && !table) {
+      appendFrameText(*child, text, first);
+      continue;
+    }
+    if (!table) {
+      if (!first) text += QLatin1String("\r\n");
+      first = false;
+      text += toControlText(it.currentBlock().text());
+      continue;
+    }
+    for (int row = 0; row < table->rows(); ++row) {
+      if (!first) text += QLatin1String("\r\n");
+      first = false;
+      bool firstCell = true;
+      for (const TableSlot& slot : rowSlots(*table, row)) {
+        if (!firstCell) text += u'\t';
+        firstCell = false;
+        if (!slot.continuation)
+          appendBlocks(slot.cell.firstCursorPosition().block(),
+                       slot.cell.lastCursorPosition().block(), text);
+      }
+    }
+  }
+}
+
 // The whole text as the control hands it out: CR LF between paragraphs.
 QString controlText(const QTextDocument& document) {
   QString text;
   text.reserve(document.characterCount() + document.blockCount());
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    if (block != document.begin()) text += QLatin1String("\r\n");
-    text += toControlText(block.text());
-  }
+  bool first = true;
+  appendFrameText(*document.rootFrame(), text, first);
   return text;
 }
 

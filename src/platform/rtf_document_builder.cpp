@@ -17,6 +17,7 @@ namespace {
 using text::rtf::CharFormat;
 using text::rtf::ParaFormat;
 using text::rtf::Picture;
+using text::rtf::RowFormat;
 
 constexpr double kTwipsPerPixel = 15.0;  // 96 pixels to the inch
 constexpr int kMaxPictureSide = 8192;    // displayed size, in pixels
@@ -95,6 +96,9 @@ RtfDocumentBuilder::RtfDocumentBuilder(QTextCursor cursor, bool wholeDocument)
     : cursor_(std::move(cursor)), wholeDocument_(wholeDocument) {
   cursor_.removeSelectedText();
   followingBlock_ = cursor_.blockFormat();
+  rowStart_ = cursor_.position();
+  // Qt's tables do not nest: what is pasted into a cell keeps its rows as text.
+  flat_ = cursor_.currentTable() != nullptr;
 }
 
 QTextCursor RtfDocumentBuilder::insert(QTextCursor cursor, std::string_view rtf,
@@ -174,12 +178,6 @@ QTextCharFormat RtfDocumentBuilder::charFormat(const CharFormat& format) {
   return linked;
 }
 
-void RtfDocumentBuilder::flushCellSeparator() {
-  if (!cellSeparatorPending_) return;
-  cellSeparatorPending_ = false;
-  cursor_.insertText(QStringLiteral("\t"), haveLastFormat_ ? lastQtFormat_ : QTextCharFormat());
-}
-
 void RtfDocumentBuilder::flushParagraph() {
   if (!paragraphPending_) return;
   paragraphPending_ = false;
@@ -189,14 +187,22 @@ void RtfDocumentBuilder::flushParagraph() {
 void RtfDocumentBuilder::text(std::string_view utf8, const CharFormat& format) {
   if (utf8.empty()) return;
   flushParagraph();
-  flushCellSeparator();
+  contentAfterCell_ = true;
   QString s = cleanText(utf8);
   if (!s.isEmpty()) cursor_.insertText(s, charFormat(format));
 }
 
 void RtfDocumentBuilder::paragraphEnd(const ParaFormat& format, bool pageBreak) {
   flushParagraph();
-  flushCellSeparator();
+  contentAfterCell_ = true;
+  // A paragraph outside the table ends the row its cells began: they stay text.
+  if (!format.inTable && !cells_.empty()) joinCells(false);
+  endParagraph(format, pageBreak);
+  if (!format.inTable) rowsMayStart();
+}
+
+void RtfDocumentBuilder::endParagraph(const ParaFormat& format, bool pageBreak) {
+  flushParagraph();
   QTextBlockFormat block = toQt(format);
   if (pageBreak) block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
   cursor_.setBlockFormat(block);
@@ -204,16 +210,86 @@ void RtfDocumentBuilder::paragraphEnd(const ParaFormat& format, bool pageBreak) 
   paragraphPending_ = true;
 }
 
-void RtfDocumentBuilder::cellEnd(const ParaFormat& format) {
-  flushParagraph();
-  flushCellSeparator();
-  cellSeparatorPending_ = true;
-  lastCellFormat_ = format;
+void RtfDocumentBuilder::rowsMayStart() {
+  cells_.clear();
+  rowStart_ = cursor_.position();
+  rowStartPending_ = paragraphPending_;
 }
 
-void RtfDocumentBuilder::rowEnd() {
-  cellSeparatorPending_ = false;
-  paragraphEnd(lastCellFormat_, false);
+void RtfDocumentBuilder::cellEnd(const ParaFormat& format) {
+  flushParagraph();
+  const int start = cells_.empty() ? rowStart_ + (rowStartPending_ ? 1 : 0) : cells_.back().end + 1;
+  cells_.push_back({start, cursor_.position(), format});
+  lastCellFormat_ = format;
+  contentAfterCell_ = false;
+  paragraphPending_ = true;  // each cell starts a paragraph of its own
+}
+
+// Cells that no table takes: each one's paragraph break becomes a tab, so that they read as
+// the row's cells on one line; with trailingTab the last cell gets its tab too.
+void RtfDocumentBuilder::joinCells(bool trailingTab) {
+  if (cells_.empty()) return;
+  const QTextCharFormat tabFormat = haveLastFormat_ ? lastQtFormat_ : QTextCharFormat();
+  const bool nothingAfter = cells_.back().end == cursor_.position();
+  for (const Cell& cell : cells_) {
+    QTextCursor c(cursor_.document());
+    c.setPosition(cell.end);
+    if (cell.end < cursor_.position()) {
+      c.setPosition(cell.end + 1, QTextCursor::KeepAnchor);
+    } else if (!trailingTab) {
+      break;
+    }
+    c.insertText(QStringLiteral("\t"), tabFormat);
+  }
+  if (nothingAfter) paragraphPending_ = false;  // the last cell's paragraph goes on
+  cells_.clear();
+}
+
+void RtfDocumentBuilder::rowEnd(const RowFormat& row) {
+  std::vector<RtfTableGrid::Content> contents;
+  bool tableRow = !flat_ && !cells_.empty() && !contentAfterCell_;
+  bool join = false;
+  if (tableRow) {
+    contents.resize(cells_.size());
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+      contents[i].empty = cells_[i].start == cells_[i].end;
+    // A row that starts right after a table is its next row.
+    join = !rowStartPending_ && grid_.table() && rowStart_ == grid_.afterTable();
+    tableRow = grid_.fits(row, contents, join);
+  }
+  if (!tableRow) {
+    // Not a row of cells, or one we keep as text: it ends a paragraph.
+    joinCells(false);
+    endParagraph(lastCellFormat_, false);
+    rowsMayStart();
+    return;
+  }
+  QTextDocument* document = cursor_.document();
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    const Cell& cell = cells_[i];
+    RtfTableGrid::Content& content = contents[i];
+    QTextCursor c(document);
+    c.setPosition(cell.start);
+    c.setPosition(cell.end, QTextCursor::KeepAnchor);
+    if (!content.empty) content.fragment = c.selection();
+    for (QTextBlock b = document->findBlock(cell.start); b.isValid() && b.position() <= cell.end;
+         b = b.next())
+      content.blocks.push_back(b.blockFormat());
+    if (content.blocks.empty()) content.blocks.emplace_back();
+    content.blocks.back() = toQt(cell.format);
+  }
+  QTextCursor lifted(document);
+  lifted.setPosition(rowStart_);
+  lifted.setPosition(cursor_.position(), QTextCursor::KeepAnchor);
+  lifted.removeSelectedText();
+  cursor_.setPosition(rowStart_);
+  if (!join) afterTableFormat_ = followingBlock_;
+  grid_.addRow(cursor_, row, contents, join);
+  cursor_.setPosition(grid_.afterTable());
+  cursor_.setBlockFormat(afterTableFormat_);
+  paragraphPending_ = false;
+  contentAfterCell_ = false;
+  rowsMayStart();
 }
 
 void RtfDocumentBuilder::fieldBegin(std::string_view instructionUtf8) {
@@ -228,7 +304,7 @@ void RtfDocumentBuilder::fieldEnd() {
 }
 
 void RtfDocumentBuilder::documentEnd(const ParaFormat& format) {
-  flushCellSeparator();  // a cell left open at the end keeps its separator
+  joinCells(true);  // cells that no row ended keep their separators
   if (paragraphPending_) {
     paragraphPending_ = false;
   } else if (wholeDocument_) {
@@ -306,7 +382,7 @@ QTextImageFormat RtfDocumentBuilder::pictureFormat(const Picture& p) {
 
 void RtfDocumentBuilder::picture(const Picture& picture, const CharFormat& format) {
   flushParagraph();
-  flushCellSeparator();
+  contentAfterCell_ = true;
   QTextImageFormat image = pictureFormat(picture);
   QTextCharFormat base = charFormat(format);
   base.merge(image);

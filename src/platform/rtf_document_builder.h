@@ -8,14 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtf_table_grid.h"
 #include "text/rtf_events.h"
 
 namespace mzws::platform {
 
 // Turns the RTF reader's events into a QTextDocument at a cursor. The document's last \par
-// closes its last paragraph rather than opening an empty one. Table rows become one
-// paragraph each with their cells separated by tabs; hyperlink fields become anchors; pictures
-// become image resources of the document (metafiles show a placeholder and keep their bytes).
+// closes its last paragraph rather than opening an empty one. Table rows become rows of a
+// QTextTable (see RtfTableGrid); cells that no \row ends, rows inserted into a table cell and
+// rows past the tables' limits stay in their paragraph as text separated by tabs, as do the
+// cells of nested tables. Hyperlink fields become anchors; pictures become image resources of
+// the document (metafiles show a placeholder and keep their bytes).
 class RtfDocumentBuilder : public text::rtf::Sink {
  public:
   // Builds at the cursor, replacing its selection. With wholeDocument, the last paragraph takes
@@ -37,15 +40,24 @@ class RtfDocumentBuilder : public text::rtf::Sink {
   void paragraphEnd(const text::rtf::ParaFormat& format, bool pageBreak) override;
   void picture(const text::rtf::Picture& picture, const text::rtf::CharFormat& format) override;
   void cellEnd(const text::rtf::ParaFormat& format) override;
-  void rowEnd() override;
+  void rowEnd(const text::rtf::RowFormat& row) override;
   void fieldBegin(std::string_view instructionUtf8) override;
   void fieldEnd() override;
   void documentEnd(const text::rtf::ParaFormat& format) override;
 
  private:
+  // A cell of the row being read, in the document until the row ends: its paragraphs, from
+  // start to end, and the format of its last one.
+  struct Cell {
+    int start, end;
+    text::rtf::ParaFormat format;
+  };
+
   QTextCharFormat charFormat(const text::rtf::CharFormat& format);
   void flushParagraph();
-  void flushCellSeparator();
+  void endParagraph(const text::rtf::ParaFormat& format, bool pageBreak);
+  void rowsMayStart();
+  void joinCells(bool trailingTab);
   QTextImageFormat pictureFormat(const text::rtf::Picture& picture);
 
   QTextCursor cursor_;
@@ -56,8 +68,17 @@ class RtfDocumentBuilder : public text::rtf::Sink {
   bool haveLastFormat_ = false;
   std::vector<QString> links_;     // hyperlink targets of the open fields, innermost last
   bool paragraphPending_ = false;  // a paragraph ended; the next one starts with its content
-  bool cellSeparatorPending_ = false;
+
+  // Rows: the next one's content starts at rowStart_ (after the paragraph break there when
+  // rowStartPending_), and joins the open table when it starts right after it.
+  std::vector<Cell> cells_;
+  int rowStart_ = 0;
+  bool rowStartPending_ = false;
+  bool contentAfterCell_ = false;
+  bool flat_ = false;  // building inside a table cell: rows stay text
   text::rtf::ParaFormat lastCellFormat_;
+  RtfTableGrid grid_;
+  QTextBlockFormat afterTableFormat_;
 };
 
 }  // namespace mzws::platform

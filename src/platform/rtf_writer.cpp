@@ -6,10 +6,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QUrl>
 #include <cmath>
 
 #include "platform/text_properties.h"
+#include "platform/text_tables.h"
 #include "text/cp936.h"
 #include "text/cp936_encoder.h"
 
@@ -17,6 +19,7 @@ namespace mzws::platform {
 namespace {
 
 constexpr double kTwipsPerPixel = 15.0;
+constexpr long kDefaultTableTwips = 9000;  // shared out among columns without a fixed width
 
 void appendInt(std::string& out, long value) { out += std::to_string(value); }
 
@@ -115,12 +118,7 @@ RtfWriter::RtfWriter(const QTextDocument& document) : document_(document) {
 
 std::string RtfWriter::run() {
   body_.reserve(static_cast<std::size_t>(document_.characterCount()) * 3 + 64);
-  bool first = true;
-  for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
-    if (!first) body_ += "\n";
-    first = false;
-    writeBlock(block);
-  }
+  writeFrame(*document_.rootFrame());
 
   std::string out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl";
   for (std::size_t i = 0; i < fonts_.size(); ++i) {
@@ -148,8 +146,99 @@ std::string RtfWriter::run() {
   return out;
 }
 
-void RtfWriter::writeBlock(const QTextBlock& block) {
-  writeParagraphFormat(block);
+void RtfWriter::writeFrame(const QTextFrame& frame) {
+  for (auto it = frame.begin(); !it.atEnd(); ++it) {
+    const QTextFrame* child = it.currentFrame();
+    if (const auto* table = qobject_cast<const QTextTable*>(child)) {
+      writeTable(*table);
+    } else if (child) {
+      writeFrame(*child);
+    } else {
+      writeBlock(it.currentBlock());
+    }
+  }
+}
+
+void RtfWriter::writeTable(const QTextTable& table) {
+  const QTextTableFormat format = table.format();
+  const QList<QTextLength> widths = format.columnWidthConstraints();
+  const int columns = table.columns();
+  std::vector<long> edges{twips(format.leftMargin())};
+  for (int c = 0; c < columns; ++c) {
+    long width = kDefaultTableTwips / std::max(columns, 1);
+    if (c < widths.size() && widths[c].type() == QTextLength::FixedLength)
+      width = twips(widths[c].rawValue());
+    if (c < widths.size() && widths[c].type() == QTextLength::PercentageLength)
+      width = std::lround(kDefaultTableTwips * widths[c].rawValue() / 100);
+    edges.push_back(edges.back() + std::max(width, 1L));
+  }
+  const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
+  for (int row = 0; row < table.rows(); ++row) {
+    const std::vector<TableSlot> places = rowSlots(table, row);
+    body_ += "\n\\trowd";
+    appendControl(body_, "\\trgaph", twips(kCellPadding));
+    if (edges.front() != 0) appendControl(body_, "\\trleft", edges.front());
+    if (align & Qt::AlignHCenter) body_ += "\\trqc";
+    if (align & Qt::AlignRight) body_ += "\\trqr";
+    for (const TableSlot& slot : places)
+      writeCellDefinition(table, slot.cell, slot.continuation, edges);
+    for (const TableSlot& slot : places) {
+      if (slot.continuation) {
+        body_ += "\\pard\\intbl\\cell";
+        delimiterPending_ = true;
+        continue;
+      }
+      const QTextBlock last = slot.cell.lastCursorPosition().block();
+      for (QTextBlock b = slot.cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+        writeBlock(b, true, b == last ? "\\cell" : "\\par");
+        if (b == last) break;
+      }
+    }
+    body_ += "\\row";
+    delimiterPending_ = true;
+  }
+}
+
+void RtfWriter::writeCellDefinition(const QTextTable& table, const QTextTableCell& cell,
+                                    bool continuation, const std::vector<long>& edges) {
+  const QTextTableCellFormat f = cell.format().toTableCellFormat();
+  if (continuation) {
+    body_ += "\\clvmrg";
+  } else if (cell.rowSpan() > 1) {
+    body_ += "\\clvmgf";
+  }
+  if (f.verticalAlignment() == QTextCharFormat::AlignMiddle) body_ += "\\clvertalc";
+  if (f.verticalAlignment() == QTextCharFormat::AlignBottom) body_ += "\\clvertalb";
+  static const char* const sides[] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
+  const QTextTableFormat tableFormat = table.format();
+  for (std::size_t i = 0; i < kCellBorderSides.size(); ++i) {
+    const CellBorderSide& side = kCellBorderSides[i];
+    // A cell without borders of its own shows the table's.
+    const bool own = f.hasProperty(side.width);
+    const double width = own ? f.doubleProperty(side.width) : tableFormat.border();
+    const auto style = static_cast<QTextFrameFormat::BorderStyle>(own ? f.intProperty(side.style)
+                                                                      : tableFormat.borderStyle());
+    const QBrush brush = own ? f.brushProperty(side.brush) : tableFormat.borderBrush();
+    if (width <= 0 || style == QTextFrameFormat::BorderStyle_None) continue;
+    body_ += sides[i];
+    body_ += style == QTextFrameFormat::BorderStyle_Double   ? "\\brdrdb"
+             : style == QTextFrameFormat::BorderStyle_Dotted ? "\\brdrdot"
+             : style == QTextFrameFormat::BorderStyle_Dashed ? "\\brdrdash"
+                                                             : "\\brdrs";
+    appendControl(body_, "\\brdrw", std::max(twips(width), 1L));
+    if (brush.style() != Qt::NoBrush) appendControl(body_, "\\brdrcf", colorIndex(brush.color()));
+  }
+  if (f.background().style() != Qt::NoBrush)
+    appendControl(body_, "\\clcbpat", colorIndex(f.background().color()));
+  appendControl(body_, "\\cellx",
+                edges[static_cast<std::size_t>(cell.column() + cell.columnSpan())]);
+  delimiterPending_ = true;
+}
+
+void RtfWriter::writeBlock(const QTextBlock& block, bool inTable, const char* end) {
+  if (!firstLine_) body_ += "\n";
+  firstLine_ = false;
+  writeParagraphFormat(block, inTable);
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     QTextFragment fragment = it.fragment();
     if (!fragment.isValid()) continue;
@@ -177,14 +266,19 @@ void RtfWriter::writeBlock(const QTextBlock& block) {
   }
   closeLink();
   // Every paragraph, the last one too, ends with its mark, as the control writes it.
-  body_ += block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter ? "\\page"
-                                                                                      : "\\par";
+  if (end) {
+    body_ += end;
+  } else {
+    body_ += block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter ? "\\page"
+                                                                                        : "\\par";
+  }
   delimiterPending_ = true;
 }
 
-void RtfWriter::writeParagraphFormat(const QTextBlock& block) {
+void RtfWriter::writeParagraphFormat(const QTextBlock& block, bool inTable) {
   QTextBlockFormat f = block.blockFormat();
   body_ += "\\pard";
+  if (inTable) body_ += "\\intbl";
   Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
   if (align & Qt::AlignHCenter) {
     body_ += "\\qc";
@@ -241,8 +335,10 @@ void RtfWriter::writeCharState(const QTextCharFormat& format, bool usesCodePage)
   next.strike = format.fontStrikeOut();
   next.color =
       format.foreground().style() == Qt::NoBrush ? 0 : colorIndex(format.foreground().color());
-  next.highlight =
-      format.background().style() == Qt::NoBrush ? 0 : colorIndex(format.background().color());
+  // Text typed into a shaded cell carries the cell's own format; the shading is the cell's.
+  next.highlight = format.background().style() == Qt::NoBrush || isCellFormat(format)
+                       ? 0
+                       : colorIndex(format.background().color());
   next.offset = format.intProperty(OffsetHalfPointsProperty);
   switch (format.verticalAlignment()) {
     case QTextCharFormat::AlignSuperScript:
@@ -265,7 +361,8 @@ void RtfWriter::writeCharState(const QTextCharFormat& format, bool usesCodePage)
   if (next.underline != s.underline) body_ += next.underline ? "\\ul" : "\\ulnone";
   if (next.strike != s.strike) body_ += next.strike ? "\\strike" : "\\strike0";
   if (next.color != s.color) appendControl(body_, "\\cf", next.color);
-  if (next.highlight != s.highlight) appendControl(body_, "\\highlight", next.highlight);
+  // \chcbpat keeps any colour exactly where \highlight is held to a few.
+  if (next.highlight != s.highlight) appendControl(body_, "\\chcbpat", next.highlight);
   if (next.script != s.script)
     body_ += next.script == 1 ? "\\super" : next.script == 2 ? "\\sub" : "\\nosupersub";
   if (next.offset != s.offset) {

@@ -11,13 +11,18 @@
 
 class QTextBlock;
 class QTextDocument;
+class QTextFrame;
 class QTextImageFormat;
+class QTextTable;
+class QTextTableCell;
 
 namespace mzws::platform {
 
 // Writes a QTextDocument as RTF in code page 936: text the code page has as \'xx, everything
-// else as \uN with a '?' fallback; fonts, sizes, styles, exact colours, vertical offsets,
-// paragraph formats, hyperlink anchors and pictures (PNG, or the bytes they were read with).
+// else as \uN with a '?' fallback; fonts, sizes, styles, exact colours and backgrounds,
+// vertical offsets, paragraph formats, hyperlink anchors, pictures (PNG, or the bytes they were
+// read with) and tables (cell edges from the column widths, borders, shading, merged cells;
+// tables inside a cell are written as its paragraphs).
 class RtfWriter {
  public:
   // The whole document as RTF.
@@ -44,8 +49,13 @@ class RtfWriter {
 
   explicit RtfWriter(const QTextDocument& document);
   std::string run();
-  void writeBlock(const QTextBlock& block);
-  void writeParagraphFormat(const QTextBlock& block);
+  void writeFrame(const QTextFrame& frame);
+  void writeTable(const QTextTable& table);
+  void writeCellDefinition(const QTextTable& table, const QTextTableCell& cell, bool continuation,
+                           const std::vector<long>& edges);
+  // A paragraph, ended by \par (\page for a page break) or by end when given.
+  void writeBlock(const QTextBlock& block, bool inTable = false, const char* end = nullptr);
+  void writeParagraphFormat(const QTextBlock& block, bool inTable);
   void writeCharState(const QTextCharFormat& format, bool usesCodePage);
   void writePicture(const QTextImageFormat& format);
   void openLink(const QString& target);
@@ -62,7 +72,8 @@ class RtfWriter {
   State state_;
   State stateBeforeLink_;
   bool delimiterPending_ = false;  // a control word was written last and text follows
-  QString link_;                   // target of the open hyperlink field, empty when none
+  bool firstLine_ = true;
+  QString link_;  // target of the open hyperlink field, empty when none
   std::map<std::pair<QString, int>, int> fontIndex_;
   std::vector<std::pair<QString, int>> fonts_;
   std::map<QRgb, int> colorIndex_;

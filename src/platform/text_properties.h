@@ -19,6 +19,8 @@ enum TextProperty : int {
   // int: the picture's \picwN and \pichN as read (metafiles give them in 0.01 mm).
   PictureWidthProperty,
   PictureHeightProperty,
+  // bool, on a table cell: the cell only fills out a row that RTF gave fewer cells.
+  FillerCellProperty,
 };
 
 }  // namespace mzws::platform

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mzws::text::rtf {
 
@@ -23,7 +25,7 @@ struct CharFormat {
   bool underline = false;
   bool strike = false;
   std::optional<Rgb> color;      // \cfN; none = automatic
-  std::optional<Rgb> highlight;  // \highlightN or \cbN
+  std::optional<Rgb> highlight;  // \highlightN, \chcbpatN or \cbN: the text's background
   int offsetHalfPoints = 0;      // \upN positive, \dnN negative
   enum class Script { Normal, Super, Sub } script = Script::Normal;
   bool operator==(const CharFormat&) const = default;
@@ -41,6 +43,45 @@ struct ParaFormat {
   bool inTable = false;              // \intbl
   bool lineSpacingMultiple = false;  // \slmult1: lineSpacing is in 240ths of a single line
   bool operator==(const ParaFormat&) const = default;
+};
+
+// One border of a table cell (\clbrdrt ... with its \brdr words).
+struct Border {
+  enum class Style { None, Single, Double, Dotted, Dashed } style = Style::None;
+  int width = 0;             // \brdrwN, twips
+  std::optional<Rgb> color;  // \brdrcfN; none = automatic
+  bool operator==(const Border&) const = default;
+};
+
+// A cell of a table row as its definition gives it, up to its \cellx.
+struct CellFormat {
+  int right = 0;  // \cellxN: the right edge, twips; each cell's edge lies right of the last one's
+  Border top, left, bottom, rightBorder;
+  std::optional<Rgb> shading;  // \clcbpatN
+  // \clmgf/\clmrg (horizontal) and \clvmgf/\clvmrg (vertical): the first cell of a merged
+  // range, or one merged into the cell before it (to its left, or above).
+  enum class Merge { None, First, Continue } horizontal = Merge::None, vertical = Merge::None;
+  enum class VAlign {
+    Top,
+    Center,
+    Bottom
+  } valign = VAlign::Top;  // \clvertalt \clvertalc \clvertalb
+  bool operator==(const CellFormat&) const = default;
+};
+
+// The definition of a table row (\trowd up to the row's end), as it stands at \row.
+struct RowFormat {
+  int left = 0;  // \trleftN: the left edge of the first cell, twips
+  enum class Align { Left, Center, Right } align = Align::Left;  // \trql \trqc \trqr
+  std::vector<CellFormat> cells;
+  bool operator==(const RowFormat&) const = default;
+
+  // Whether content cell index, empty or not, joins the cell before it: an empty cell defined
+  // as merged into its left neighbour (\clmrg) shows as part of it.
+  bool joinsPrevious(std::size_t index, bool empty) const {
+    return empty && index > 0 && index < cells.size() &&
+           cells[index].horizontal == CellFormat::Merge::Continue;
+  }
 };
 
 // A picture as stored in the RTF.
@@ -67,9 +108,12 @@ class Sink {
   virtual void picture(const Picture& picture, const CharFormat& format) {
     (void)picture, (void)format;
   }
-  // The end of a table cell (\cell) and of a row (\row).
+  // The end of a table cell (\cell), with the format of its last paragraph, and of a row
+  // (\row), with the row's definition. The content of a row's cells arrives before its end;
+  // a paragraph that ends outside a table (format.inTable false) ends the rows too. Cells of
+  // nested tables arrive as text: a tab after each cell, a paragraph end after each row.
   virtual void cellEnd(const ParaFormat& format) { (void)format; }
-  virtual void rowEnd() {}
+  virtual void rowEnd(const RowFormat& row) { (void)row; }
   // A field: its instruction text (e.g. HYPERLINK "..."); its result arrives as ordinary text
   // between fieldBegin and fieldEnd.
   virtual void fieldBegin(std::string_view instructionUtf8) { (void)instructionUtf8; }

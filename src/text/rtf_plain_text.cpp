@@ -15,7 +15,7 @@ bool special(unsigned char c) { return c == 0x0B || c == 0xC2 || c == 0xE2; }
 void PlainTextSink::text(std::string_view utf8, const CharFormat&) {
   if (utf8.empty()) return;
   emitBreaks();
-  endsWithCellTab_ = false;
+  contentAfterCell_ = true;
   std::size_t i = 0, n = utf8.size();
   while (i < n) {
     std::size_t start = i;
@@ -47,28 +47,57 @@ void PlainTextSink::text(std::string_view utf8, const CharFormat&) {
   }
 }
 
-void PlainTextSink::paragraphEnd(const ParaFormat&, bool) { ++pendingBreaks_; }
+void PlainTextSink::paragraphEnd(const ParaFormat& format, bool) {
+  ++pendingBreaks_;
+  lastBreakIsRow_ = false;
+  contentAfterCell_ = true;
+  if (!format.inTable) rowsMayStart();
+}
 
 void PlainTextSink::picture(const Picture&, const CharFormat&) {
   emitBreaks();
-  endsWithCellTab_ = false;
+  contentAfterCell_ = true;
+  cellPicture_ = true;
 }
 
 void PlainTextSink::cellEnd(const ParaFormat&) {
   emitBreaks();
+  cells_.push_back({utf8_.size(), cellPicture_});
   utf8_ += '\t';
-  endsWithCellTab_ = true;
+  contentAfterCell_ = false;
+  cellPicture_ = false;
 }
 
-void PlainTextSink::rowEnd() {
-  if (endsWithCellTab_) utf8_.pop_back();  // the last cell needs no separator
-  endsWithCellTab_ = false;
+void PlainTextSink::rowEnd(const RowFormat& row) {
+  if (cells_.empty() || contentAfterCell_) {
+    // Not a row of cells: it ends a paragraph, and its cells stay in it.
+    ++pendingBreaks_;
+    lastBreakIsRow_ = false;
+    rowsMayStart();
+    return;
+  }
+  std::string cells;
+  bool first = true;
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    const std::size_t start = i == 0 ? rowStart_ : cells_[i - 1].end + 1;
+    const bool empty = start == cells_[i].end && !cells_[i].picture;
+    if (row.joinsPrevious(i, empty)) continue;
+    if (!first) cells += '\t';
+    first = false;
+    cells.append(utf8_, start, cells_[i].end - start);
+  }
+  utf8_.resize(rowStart_);
+  if (atTop_) utf8_ += "\r\n";
+  utf8_ += cells;
   ++pendingBreaks_;
+  lastBreakIsRow_ = true;
+  rowsMayStart();
 }
 
 void PlainTextSink::documentEnd(const ParaFormat&) {
-  // The last paragraph end is the document's own closing mark; breaks before it stay.
-  if (pendingBreaks_ > 0) --pendingBreaks_;
+  // The last paragraph end is the document's own closing mark; breaks before it stay, and so
+  // does a row's, which the paragraph after the table follows.
+  if (pendingBreaks_ > 0 && !lastBreakIsRow_) --pendingBreaks_;
   emitBreaks();
   cp936_.clear();
   replaced_ = Cp936Encoder::instance().append(utf8_, cp936_);
@@ -77,9 +106,20 @@ void PlainTextSink::documentEnd(const ParaFormat&) {
   utf8_.shrink_to_fit();
 }
 
+// The next row's content starts after the breaks now pending.
+void PlainTextSink::rowsMayStart() {
+  cells_.clear();
+  cellPicture_ = false;
+  atTop_ = false;
+  breaksBeforeRow_ = pendingBreaks_;
+  if (breaksBeforeRow_ == 0) rowStart_ = utf8_.size();
+}
+
 void PlainTextSink::emitBreaks() {
-  for (; pendingBreaks_ > 0; --pendingBreaks_) utf8_ += "\r\n";
-  if (!utf8_.empty() && utf8_.back() == '\n') endsWithCellTab_ = false;
+  for (; pendingBreaks_ > 0; --pendingBreaks_) {
+    utf8_ += "\r\n";
+    if (breaksBeforeRow_ > 0 && --breaksBeforeRow_ == 0) rowStart_ = utf8_.size();
+  }
 }
 
 std::string rtfToPlainText(std::string_view rtf) {

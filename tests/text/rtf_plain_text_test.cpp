@@ -42,12 +42,31 @@ TEST(RtfPlainText, GivesTheControlsText) {
       {"{\\rtf1 \\u55357?\\u56832?}", "?"},
       {"{\\rtf1 a\\~b\\-c\\_d\\emspace e}", "a bc-d e"},
       {"{\\rtf1 \\ldblquote\\emdash\\rdblquote}", "“—”"},
-      // tables: TAB between cells, CR LF after each row
+      // tables: TAB between cells, CR LF after each row, even the last (a paragraph follows a
+      // table), and before a table that opens the document (an empty line precedes it)
       {"{\\rtf1 x\\par\\trowd\\cellx1\\cellx2\\intbl a\\cell b\\cell\\row"
        "\\trowd\\cellx1\\cellx2\\intbl c\\cell\\cell\\row\\pard after\\par}",
        "x\r\na\tb\r\nc\t\r\nafter"},
-      {"{\\rtf1 \\intbl a\\cell b\\cell\\row}", "a\tb"},
-      {"{\\rtf1 \\intbl a\\par b\\cell c\\cell\\row}", "a\r\nb\tc"},
+      {"{\\rtf1 x\\par\\intbl a\\cell b\\cell\\row}", "x\r\na\tb\r\n"},
+      {"{\\rtf1 x\\par\\intbl a\\cell\\row\\pard\\par}", "x\r\na\r\n"},
+      {"{\\rtf1 \\intbl a\\cell b\\cell\\row}", "\r\na\tb\r\n"},
+      {"{\\rtf1 \\intbl a\\par b\\cell c\\cell\\row}", "\r\na\r\nb\tc\r\n"},
+      // an empty cell merged into its left neighbour is part of it; one merged from above
+      // stays an empty cell
+      {"{\\rtf1 x\\par\\trowd\\clmgf\\cellx1\\clmrg\\cellx2\\cellx3"
+       "\\intbl a\\cell\\cell b\\cell\\row\\pard y\\par}",
+       "x\r\na\tb\r\ny"},
+      {"{\\rtf1 x\\par\\trowd\\clvmgf\\cellx1\\cellx2\\intbl a\\cell b\\cell\\row"
+       "\\trowd\\clvmrg\\cellx1\\cellx2\\intbl\\cell c\\cell\\row\\pard y\\par}",
+       "x\r\na\tb\r\n\tc\r\ny"},
+      {"{\\rtf1 x\\par\\trowd\\clmgf\\cellx1\\clmrg\\cellx2\\intbl a\\cell kept\\cell\\row}",
+       "x\r\na\tkept\r\n"},
+      // cells that no row ends stay in their paragraph
+      {"{\\rtf1 x\\par\\intbl a\\cell b\\cell}", "x\r\na\tb\t"},
+      {"{\\rtf1 x\\par\\intbl a\\cell\\pard b\\par c}", "x\r\na\tb\r\nc"},
+      {"{\\rtf1 x\\par\\intbl a\\cell b\\par\\row}", "x\r\na\tb\r\n"},
+      {"{\\rtf1 x\\par\\intbl a\\nestcell b\\nestcell\\nestrow c\\cell\\row}",
+       "x\r\na\tb\t\r\nc\r\n"},
   };
   for (const PlainCase& c : cases) {
     SCOPED_TRACE(c.rtf);
@@ -88,8 +107,8 @@ TEST(PlainRtf, KeepsEveryCharacterForAnyReaderAndThePlainTextWhatTheCodePageHas)
 }
 
 // The fixtures and what LibreOffice extracts from them, as stored next to them.
-const char* const kFixtures[] = {"lo_formatting", "lo_table",         "lo_picture",
-                                 "lo_plain",      "richedit_chinese", "word_style"};
+const char* const kFixtures[] = {"lo_formatting",    "lo_table", "lo_table_merged", "lo_picture",
+                                 "richedit_chinese", "lo_plain", "word_style"};
 
 std::filesystem::path fixtureDir() { return std::filesystem::path(MZWS_TEST_DATA) / "rtf"; }
 

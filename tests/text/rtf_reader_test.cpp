@@ -72,6 +72,10 @@ TEST(RtfReader, CharacterFormats) {
          f.highlight = Rgb{3, 3, 253};
        }},
       {"\\highlight1\\highlight0 x", [](CharFormat&) {}},
+      {"\\chcbpat2 x",
+       [](CharFormat& f) {
+         f.highlight = Rgb{3, 3, 253};
+       }},
       {"\\up6 x", [](CharFormat& f) { f.offsetHalfPoints = 6; }},
       {"\\up x", [](CharFormat& f) { f.offsetHalfPoints = 6; }},
       {"\\dn4 x", [](CharFormat& f) { f.offsetHalfPoints = -4; }},
@@ -227,7 +231,7 @@ TEST(RtfReader, ReportsStructure) {
       {"{\\rtf1 a{\\b b}c}", "T[a]T[b]T[c]E"},
       {"{\\rtf1 \\trowd\\cellx100\\cellx200\\pard\\intbl a\\cell b\\cell\\row\\pard c\\par}",
        "T[a]CT[b]CRT[c]PE"},
-      {"{\\rtf1 \\intbl a\\nestcell\\nestrow}", "T[a]CRE"},
+      {"{\\rtf1 \\intbl a\\nestcell\\nestrow}", "T[a\t]PE"},  // nested tables read flat
       {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt link}} after}",
        "F[HYPERLINK \"http://x/\"]T[link]fT[ after]E"},
       {"{\\rtf1 {\\field{\\*\\fldinst {HYPERLINK }{\"a\\\\b\"}}{\\fldrslt {\\ul x}}}}",
@@ -244,6 +248,82 @@ TEST(RtfReader, ReportsStructure) {
     SCOPED_TRACE(c.rtf);
     EXPECT_EQ(recordRtf(c.rtf).trace, c.trace);
   }
+}
+
+CellFormat cellTo(int right) {
+  CellFormat c;
+  c.right = right;
+  return c;
+}
+
+struct RowCase {
+  const char* definition;  // between \\trowd and the row's one cell
+  std::function<void(RowFormat&)> expect;
+};
+
+// The definition each row ends with; colours 1 red and 2 the link colour.
+TEST(RtfReader, ReadsRowDefinitions) {
+  const Border red{Border::Style::Single, 15, Rgb{255, 0, 0}};
+  const RowCase cases[] = {
+      {"\\cellx1000", [](RowFormat&) {}},
+      {"\\trleft-108\\trqc\\cellx1000",
+       [](RowFormat& r) {
+         r.left = -108;
+         r.align = RowFormat::Align::Center;
+       }},
+      {"\\clbrdrt\\brdrs\\brdrw15\\brdrcf1\\clbrdrl\\brdrdb\\brdrw30\\clbrdrb\\brdrdot"
+       "\\clbrdrr\\brdrhair\\brdrw1\\brdrcf9\\cellx1000",
+       [&](RowFormat& r) {
+         r.cells[0].top = red;
+         r.cells[0].left = {Border::Style::Double, 30, std::nullopt};
+         r.cells[0].bottom = {Border::Style::Dotted, 0, std::nullopt};
+         r.cells[0].rightBorder = {Border::Style::Single, 1, std::nullopt};
+       }},
+      // \\brdr words after a row's or a paragraph's border are not the cell's
+      {"\\clbrdrt\\brdrs\\brdrw15\\brdrcf1\\trbrdrb\\brdrdb\\brdrw60\\cellx1000",
+       [&](RowFormat& r) { r.cells[0].top = red; }},
+      {"\\clcbpat2\\clvertalc\\clvmgf\\cellx1000",
+       [](RowFormat& r) {
+         r.cells[0].shading = Rgb{3, 3, 253};
+         r.cells[0].valign = CellFormat::VAlign::Center;
+         r.cells[0].vertical = CellFormat::Merge::First;
+       }},
+      {"\\clmgf\\cellx500\\clmrg\\clvmrg\\clvertalb\\cellx1000",
+       [](RowFormat& r) {
+         r.cells[0].right = 500;
+         r.cells[0].horizontal = CellFormat::Merge::First;
+         r.cells.push_back(cellTo(1000));
+         r.cells[1].horizontal = r.cells[1].vertical = CellFormat::Merge::Continue;
+         r.cells[1].valign = CellFormat::VAlign::Bottom;
+       }},
+      // edges that do not advance are moved right of the last one
+      {"\\cellx1000\\cellx900", [](RowFormat& r) { r.cells.push_back(cellTo(1001)); }},
+      {"\\trleft2000\\cellx1000", [](RowFormat& r) {
+         r.left = 2000;
+         r.cells[0].right = 2001;
+       }}};
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.definition);
+    RowFormat expected;
+    expected.cells.push_back(cellTo(1000));
+    c.expect(expected);
+    const RtfRecorder r = recordRtf(kHead + "\\trowd" + c.definition + "\\intbl x\\cell\\row}");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0], expected);
+  }
+}
+
+// A row keeps the definition before it until the next \\trowd, across groups too, and the
+// definition written just before \\row is the one that counts.
+TEST(RtfReader, RowDefinitionsLastUntilTheNext) {
+  const RtfRecorder r = recordRtf(
+      "{\\rtf1 {\\trowd\\cellx100\\intbl a\\cell\\row}\\intbl b\\cell\\row"
+      "\\intbl c\\cell d\\cell{\\trowd\\cellx300\\cellx400\\row}}");
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[1], r.rows[0]);
+  ASSERT_EQ(r.rows[2].cells.size(), 2u);
+  EXPECT_EQ(r.rows[2].cells[1].right, 400);
+  EXPECT_EQ(r.trace, "T[a]CRT[b]CRT[c]CT[d]CRE");
 }
 
 TEST(RtfReader, ReadsThePictureImportForm) {

@@ -26,7 +26,10 @@ void RtfRecorder::picture(const Picture& picture, const CharFormat&) {
 
 void RtfRecorder::cellEnd(const ParaFormat&) { trace += "C"; }
 
-void RtfRecorder::rowEnd() { trace += "R"; }
+void RtfRecorder::rowEnd(const RowFormat& row) {
+  trace += "R";
+  rows.push_back(row);
+}
 
 void RtfRecorder::fieldBegin(std::string_view instruction) {
   trace += "F[" + std::string(instruction) + "]";

@@ -19,7 +19,7 @@ class RtfRecorder : public text::rtf::Sink {
   void paragraphEnd(const text::rtf::ParaFormat& format, bool pageBreak) override;
   void picture(const text::rtf::Picture& picture, const text::rtf::CharFormat& format) override;
   void cellEnd(const text::rtf::ParaFormat& format) override;
-  void rowEnd() override;
+  void rowEnd(const text::rtf::RowFormat& row) override;
   void fieldBegin(std::string_view instructionUtf8) override;
   void fieldEnd() override;
   void documentEnd(const text::rtf::ParaFormat& format) override;
@@ -32,6 +32,7 @@ class RtfRecorder : public text::rtf::Sink {
   std::vector<Run> runs;
   std::vector<text::rtf::ParaFormat> paragraphs;  // formats at each paragraph end
   std::vector<text::rtf::Picture> pictures;
+  std::vector<text::rtf::RowFormat> rows;  // definitions at each row end
   int documentEnds = 0;
 
   // The format of the first run whose text is exactly t; fails the test when there is none.
