@@ -116,7 +116,7 @@ bool insertTableColumn(QTextCursor cursor, bool right) {
   cursor.beginEditBlock();
   QTextTableFormat format = table->format();
   QList<QTextLength> widths = format.columnWidthConstraints();
-  table->insertColumns(at, 1);
+  table->insertColumns(at, 1);  // copies the width of the column before, not the reference's
   if (widths.size() == table->columns() - 1) {
     widths.insert(at, widths[reference]);
     format.setColumnWidthConstraints(widths);
@@ -147,16 +147,7 @@ bool removeTableColumns(QTextCursor cursor) {
   int first = 0, count = 0;
   if (!table || !selectedSpan(*table, cursor, false, first, count)) return false;
   cursor.beginEditBlock();
-  if (count < table->columns()) {
-    QTextTableFormat format = table->format();
-    QList<QTextLength> widths = format.columnWidthConstraints();
-    if (widths.size() == table->columns()) {
-      widths.remove(first, count);
-      format.setColumnWidthConstraints(widths);
-      table->setFormat(format);
-    }
-  }
-  table->removeColumns(first, count);
+  table->removeColumns(first, count);  // their widths go with them
   cursor.endEditBlock();
   return true;
 }

@@ -3,6 +3,7 @@
 #include <QRgb>
 #include <QString>
 #include <QTextDocument>
+#include <array>
 #include <ostream>
 #include <vector>
 
@@ -36,7 +37,34 @@ struct Paragraph {
 // The document as paragraphs of runs; adjacent runs of the same format are merged.
 std::vector<Paragraph> paragraphsOf(const QTextDocument& document);
 
+// A table cell with what the RTF round trip must keep of it; borders per side (top, left,
+// bottom, right) with their width in twips (0: none), Qt style and colour.
+struct Cell {
+  int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+  QString text;         // paragraphs joined by '\n'
+  QRgb shading = 0;     // 0: none
+  bool filler = false;  // fills out a short row
+  std::array<int, 4> borderWidth{}, borderStyle{};
+  std::array<QRgb, 4> borderColor{};
+  int valign = 0;  // QTextCharFormat::VerticalAlignment
+  bool operator==(const Cell&) const = default;
+};
+
+// A table: its grid, column widths in twips, and each cell once, row by row.
+struct Table {
+  int rows = 0, columns = 0;
+  std::vector<double> widths;
+  std::vector<Cell> cells;
+};
+
+// The document's tables, in order (tables in table cells too).
+std::vector<Table> tablesOf(const QTextDocument& document);
+
+// Fails the test unless both have the same tables: cells alike, widths within a twip or two.
+void expectSameTables(const std::vector<Table>& actual, const std::vector<Table>& expected);
+
 void PrintTo(const Run& run, std::ostream* out);
 void PrintTo(const Paragraph& paragraph, std::ostream* out);
+void PrintTo(const Cell& cell, std::ostream* out);
 
 }  // namespace mzws::test
