@@ -3,6 +3,7 @@
 #include <QColorDialog>
 
 #include "content/font_dialog.h"
+#include "content/table_dialog.h"
 
 namespace mzws::content {
 
@@ -18,6 +19,12 @@ std::optional<QColor> DialogFormatChooser::chooseColour(const QColor& preset) {
   const QColor chosen = QColorDialog::getColor(preset, parent_, QStringLiteral("颜色"));
   if (!chosen.isValid()) return std::nullopt;
   return chosen;
+}
+
+std::optional<TableSize> DialogFormatChooser::chooseTableSize() {
+  TableDialog dialog(parent_);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.size();
 }
 
 }  // namespace mzws::content

@@ -6,7 +6,8 @@ class QWidget;
 
 namespace mzws::content {
 
-// The font dialog ("字体") and the colour dialog, shown modally over a parent window.
+// The font dialog ("字体"), the colour dialog and the table dialog ("插入表格"), shown modally
+// over a parent window.
 class DialogFormatChooser : public FormatChooser {
  public:
   explicit DialogFormatChooser(QWidget* parent) : parent_(parent) {}
@@ -14,6 +15,7 @@ class DialogFormatChooser : public FormatChooser {
   std::optional<FontChoice> chooseFont(const platform::CharAttributes& preset,
                                        bool presetColour) override;
   std::optional<QColor> chooseColour(const QColor& preset) override;
+  std::optional<TableSize> chooseTableSize() override;
 
  private:
   QWidget* parent_;

@@ -20,6 +20,10 @@ bool EditorMenu::shows(MenuRule rule, const MenuState& s) {
       return s.editing;
     case MenuRule::EditingWithSelection:
       return s.editing && s.hasSelection;
+    case MenuRule::EditingInTable:
+      return s.editing && s.inTable;
+    case MenuRule::EditingOutsideTable:
+      return s.editing && !s.inTable;
     case MenuRule::Copying:
     case MenuRule::CuttingPasting:
       return s.editing || s.copyAllowed;

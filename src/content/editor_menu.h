@@ -12,6 +12,8 @@ namespace mzws::content {
 enum class MenuRule {
   Editing,               // the book is not locked and the editor is writable
   EditingWithSelection,  // as Editing, and text is selected
+  EditingInTable,        // as Editing, and the caret is in a table
+  EditingOutsideTable,   // as Editing, and the caret is in no table
   Copying,               // as Editing, or whenever copying is allowed
   CuttingPasting,        // as Copying, but disabled while the editor is read-only
   ModifyPassword,        // the book is locked by its modify password in the normal mode
@@ -27,6 +29,7 @@ struct MenuState {
   bool readOnly = false;      // the editor is read-only
   bool modifyLock = false;    // locked in the normal open mode
   bool fontSettings = false;  // the book setting "显示字体设置"
+  bool inTable = false;       // the caret is in a table
 };
 
 // The editor's context menu: each item carries the rule that decides when it shows, so that

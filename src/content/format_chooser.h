@@ -13,8 +13,15 @@ struct FontChoice {
   bool colourChosen = false;            // the user picked a colour (or one was preset)
 };
 
-// The font and colour dialogs as the rich-text commands ask them; tests answer in the user's
-// place.
+// The rows and columns of a table to insert.
+struct TableSize {
+  static constexpr int kMaxRows = 500;
+  static constexpr int kMaxColumns = 60;
+  int rows = 3, columns = 3;
+};
+
+// The font, colour and table dialogs as the rich-text commands ask them; tests answer in the
+// user's place.
 class FormatChooser {
  public:
   virtual ~FormatChooser() = default;
@@ -24,6 +31,8 @@ class FormatChooser {
                                                bool presetColour) = 0;
   // The colour dialog preset with a colour; nothing when cancelled.
   virtual std::optional<QColor> chooseColour(const QColor& preset) = 0;
+  // "插入表格": rows and columns within TableSize's limits; nothing when cancelled.
+  virtual std::optional<TableSize> chooseTableSize() = 0;
 };
 
 }  // namespace mzws::content

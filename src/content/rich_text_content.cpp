@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QTextCharFormat>
+#include <QTextTable>
+#include <algorithm>
 
 #include "content/book_format.h"
 #include "content/content_area.h"
@@ -14,6 +16,7 @@
 #include "content/picture_import.h"
 #include "content/text_finder.h"
 #include "platform/rich_text_edit.h"
+#include "platform/text_tables.h"
 #include "platform/web_view.h"
 #include "session/deferred_notice.h"
 #include "session/session.h"
@@ -49,7 +52,9 @@ RichTextContent::RichTextContent(session::Session& session, ContentArea& area,
   });
   connect(&ed, &platform::RichTextEdit::keyDown, this, &RichTextContent::onKeyDown);
   connect(&ed, &platform::RichTextEdit::mouseDown, this,
-          [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) { onMouseDown(button); });
+          [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint position) {
+            onMouseDown(button, position);
+          });
   connect(
       &ed, &platform::RichTextEdit::mouseMove, this,
       [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint) { onMouseMove(buttons); });
@@ -394,6 +399,38 @@ void RichTextContent::buildMenu() {
   item("全选(&A)", MenuRule::Copying, &RichTextContent::selectAll);
   menu_->addSeparator();
   item("导入图片(&T)", MenuRule::Editing, &RichTextContent::importPicture);
+  menu_->addSeparator();
+  item("插入表格...", MenuRule::EditingOutsideTable, &RichTextContent::insertTable);
+  // The table edits act on the caret's cell, or on the rows or columns of the selected cells.
+  auto tableItem = [this](const char* text, bool (*edit)(QTextCursor)) {
+    auto* action = new QAction(QString::fromUtf8(text), this);
+    connect(action, &QAction::triggered, this, [this, edit] {
+      if (editing()) edit(editor().textCursor());
+    });
+    menu_->addItem(action, MenuRule::EditingInTable);
+  };
+  tableItem("插入行(上方)", [](QTextCursor c) { return platform::insertTableRow(c, false); });
+  tableItem("插入行(下方)", [](QTextCursor c) { return platform::insertTableRow(c, true); });
+  tableItem("插入列(左侧)", [](QTextCursor c) { return platform::insertTableColumn(c, false); });
+  tableItem("插入列(右侧)", [](QTextCursor c) { return platform::insertTableColumn(c, true); });
+  tableItem("删除行", &platform::removeTableRows);
+  tableItem("删除列", &platform::removeTableColumns);
+}
+
+void RichTextContent::insertTable() {
+  if (!editing()) return;
+  const std::optional<TableSize> size = chooser().chooseTableSize();
+  if (!size) return;
+  platform::RichTextEdit& ed = editor();
+  const int rows = std::clamp(size->rows, 1, TableSize::kMaxRows);
+  const int columns = std::clamp(size->columns, 1, TableSize::kMaxColumns);
+  // As wide as the text, within reason, so that it prints and reads back as it shows.
+  const double width = ed.document()->textWidth() > 0
+                           ? ed.document()->textWidth() - 2 * ed.document()->documentMargin()
+                           : ed.viewport()->width();
+  QTextTable* table =
+      platform::insertTable(ed.textCursor(), rows, columns, std::clamp(width, 120.0, 1200.0));
+  if (table) ed.setTextCursor(table->cellAt(0, 0).firstCursorPosition());
 }
 
 void RichTextContent::updateEditorMenu() {
@@ -409,6 +446,7 @@ void RichTextContent::updateEditorMenu() {
   s.copyAllowed = book.noCopy != 2 && !entryForbids;
   s.modifyLock = book.locked() && book.openMode == store::OpenMode::Normal;
   s.fontSettings = book.settings.u8(store::SettingsBlock::kShowFontBrowse) == 1;
+  s.inTable = ed.textCursor().currentTable() != nullptr;
   menu_->update(s);
 }
 
@@ -463,11 +501,19 @@ void RichTextContent::onKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
   if ((modifiers & Qt::ControlModifier) && (key == Qt::Key_C || key == Qt::Key_Insert)) key = 0;
 }
 
-void RichTextContent::onMouseDown(Qt::MouseButton button) {
+void RichTextContent::onMouseDown(Qt::MouseButton button, QPoint position) {
   platform::RichTextEdit& ed = editor();
   if (button == Qt::RightButton) {
     rightPressStart_ = ed.selectionStart();
     rightPressLength_ = ed.selectionLength();
+    // In a writable text the menu acts where it was opened, as word processors do, unless
+    // it was opened on the selection.
+    const QTextCursor clicked = ed.cursorForPosition(position);
+    const QTextCursor current = ed.textCursor();
+    const bool onSelection = current.hasSelection() &&
+                             clicked.position() >= current.selectionStart() &&
+                             clicked.position() <= current.selectionEnd();
+    if (editing() && !onSelection) ed.setTextCursor(clicked);
   } else if (button == Qt::LeftButton && copyProtected() && ed.selectionLength() == 1) {
     ed.setSelection(ed.textCursor().position(), 0);
   }

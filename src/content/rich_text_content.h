@@ -102,6 +102,8 @@ class RichTextContent : public QObject {
   void paste();
   void undo();
   void selectAll();
+  // "插入表格...": asks for rows and columns and inserts the table at the caret.
+  void insertTable();
 
   // Copy protection applies: the editor is read-only and the book or the entry forbids copying.
   bool copyProtected() const;
@@ -134,7 +136,7 @@ class RichTextContent : public QObject {
   void saveText(int position);
   void buildMenu();
   void onKeyDown(int& key, Qt::KeyboardModifiers modifiers);
-  void onMouseDown(Qt::MouseButton button);
+  void onMouseDown(Qt::MouseButton button, QPoint position);
   void onMouseMove(Qt::MouseButtons buttons);
   void onMouseUp(Qt::MouseButton button, QPoint position);
   void applyParagraph(const ParagraphValues& values);

@@ -1,5 +1,6 @@
 #include "platform/text_tables.h"
 
+#include <QTextBlock>
 #include <QTextTableCellFormat>
 
 #include "platform/text_properties.h"
@@ -79,7 +80,20 @@ QTextTable* insertTable(QTextCursor cursor, int rows, int columns, double width)
   format.setColumnWidthConstraints(QList<QTextLength>(
       columns, QTextLength(QTextLength::FixedLength, std::max(width / columns, 8.0))));
   cursor.beginEditBlock();
+  // At the start of a paragraph the table goes before it, with no empty line of its own: Qt
+  // keeps a paragraph on both sides of a table, and these are the ones around the caret.
+  const QTextBlock previous = cursor.block().previous();
+  const bool before = cursor.atBlockStart() && previous.isValid() &&
+                      QTextCursor(previous).currentFrame() == cursor.currentFrame();
+  const QTextBlockFormat paragraph = cursor.blockFormat();
+  if (before) cursor.setPosition(previous.position() + previous.length() - 1);
   QTextTable* table = cursor.insertTable(rows, columns, format);
+  if (before) {
+    QTextCursor after(table->document());
+    after.setPosition(table->lastPosition() + 1);
+    after.deleteChar();  // the split's empty remainder joins the paragraph after it
+    after.setBlockFormat(paragraph);
+  }
   const QTextTableCellFormat ruled = ruledCellFormat();
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) table->cellAt(r, c).setFormat(ruled);

@@ -49,7 +49,8 @@ QTextTableFormat tableFormat();
 inline constexpr double kCellPadding = 4;
 
 // Table edits at the cursor, each one undo step; false when the cursor is in no table.
-// A new table gets thin black borders and equal fixed column widths adding up to width pixels.
+// A new table gets thin black borders and equal fixed column widths adding up to width pixels;
+// at the start of a paragraph it goes before the paragraph.
 QTextTable* insertTable(QTextCursor cursor, int rows, int columns, double width);
 // A row above or below the cursor's, formatted like it.
 bool insertTableRow(QTextCursor cursor, bool below);

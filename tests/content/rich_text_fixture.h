@@ -23,6 +23,10 @@ struct ScriptedChooser : content::FormatChooser {
     colourShown = preset;
     return colour;
   }
+  std::optional<content::TableSize> chooseTableSize() override {
+    ++tableAsked;
+    return tableSize;
+  }
 
   std::optional<content::FontChoice> font;  // nothing: cancelled
   std::optional<QColor> colour;
@@ -30,6 +34,8 @@ struct ScriptedChooser : content::FormatChooser {
   bool colourPreset = false;
   int fontAsked = 0;
   QColor colourShown;
+  std::optional<content::TableSize> tableSize;  // nothing: cancelled
+  int tableAsked = 0;
 };
 
 // The content fixture with the rich-text controller over its editor.

@@ -1,0 +1,39 @@
+#include "content/table_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace mzws::content {
+
+TableDialog::TableDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("tableDialog"));
+  setWindowTitle(QStringLiteral("插入表格"));
+  auto spin = [this](int maximum, const QString& name) {
+    auto* box = new QSpinBox(this);
+    box->setRange(1, maximum);
+    box->setValue(3);
+    box->setAccessibleName(name);
+    return box;
+  };
+  rows_ = spin(TableSize::kMaxRows, QStringLiteral("行数"));
+  columns_ = spin(TableSize::kMaxColumns, QStringLiteral("列数"));
+  auto* fields = new QFormLayout;
+  fields->addRow(QStringLiteral("行数："), rows_);
+  fields->addRow(QStringLiteral("列数："), columns_);
+
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(fields);
+  layout->addWidget(buttons);
+}
+
+TableSize TableDialog::size() const { return {rows_->value(), columns_->value()}; }
+
+}  // namespace mzws::content
