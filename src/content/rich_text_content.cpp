@@ -424,10 +424,9 @@ void RichTextContent::insertTable() {
   platform::RichTextEdit& ed = editor();
   const int rows = std::clamp(size->rows, 1, TableSize::kMaxRows);
   const int columns = std::clamp(size->columns, 1, TableSize::kMaxColumns);
-  // As wide as the text, within reason, so that it prints and reads back as it shows.
-  const double width = ed.document()->textWidth() > 0
-                           ? ed.document()->textWidth() - 2 * ed.document()->documentMargin()
-                           : ed.viewport()->width();
+  // Most of the text's width, leaving room for the borders and the caret.
+  const double width =
+      0.9 * (ed.document()->textWidth() > 0 ? ed.document()->textWidth() : ed.viewport()->width());
   QTextTable* table =
       platform::insertTable(ed.textCursor(), rows, columns, std::clamp(width, 120.0, 1200.0));
   if (table) ed.setTextCursor(table->cellAt(0, 0).firstCursorPosition());

@@ -39,6 +39,23 @@ bool selectedSpan(const QTextTable& table, const QTextCursor& cursor, bool rows,
   return true;
 }
 
+// Gives a new cell the font of text, which typing into the empty cell takes.
+void takeFont(QTextCharFormat& cell, const QTextCharFormat& text) {
+  cell.setFont(text.font(), QTextCharFormat::FontPropertiesSpecifiedOnly);
+  if (text.hasProperty(FontCharsetProperty))
+    cell.setProperty(FontCharsetProperty, text.property(FontCharsetProperty));
+}
+
+// The format of a cell added beside reference: its borders, shading and font.
+QTextCharFormat formatLike(const QTextTableCell& reference) {
+  QTextCharFormat f = reference.format();
+  if (reference.firstPosition() == reference.lastPosition()) return f;
+  QTextCursor c = reference.firstCursorPosition();
+  c.movePosition(QTextCursor::NextCharacter);
+  takeFont(f, c.charFormat());
+  return f;
+}
+
 }  // namespace
 
 bool isEmptyCell(const QTextTableCell& cell) { return cell.firstPosition() == cell.lastPosition(); }
@@ -86,6 +103,8 @@ QTextTable* insertTable(QTextCursor cursor, int rows, int columns, double width)
   const bool before = cursor.atBlockStart() && previous.isValid() &&
                       QTextCursor(previous).currentFrame() == cursor.currentFrame();
   const QTextBlockFormat paragraph = cursor.blockFormat();
+  QTextTableCellFormat ruled = ruledCellFormat();
+  takeFont(ruled, cursor.charFormat());
   if (before) cursor.setPosition(previous.position() + previous.length() - 1);
   QTextTable* table = cursor.insertTable(rows, columns, format);
   if (before) {
@@ -94,7 +113,6 @@ QTextTable* insertTable(QTextCursor cursor, int rows, int columns, double width)
     after.deleteChar();  // the split's empty remainder joins the paragraph after it
     after.setBlockFormat(paragraph);
   }
-  const QTextTableCellFormat ruled = ruledCellFormat();
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) table->cellAt(r, c).setFormat(ruled);
   cursor.endEditBlock();
@@ -114,7 +132,7 @@ bool insertTableRow(QTextCursor cursor, bool below) {
     QTextTableCell added = table->cellAt(at, c);
     // Merged cells that reach across the new row grow over it instead.
     if (added.row() != at || added.column() != c) continue;
-    added.setFormat(table->cellAt(reference, c).format());
+    added.setFormat(formatLike(table->cellAt(reference, c)));
   }
   cursor.endEditBlock();
   return true;
@@ -140,7 +158,7 @@ bool insertTableColumn(QTextCursor cursor, bool right) {
   for (int r = 0; r < table->rows(); ++r) {
     QTextTableCell added = table->cellAt(r, at);
     if (added.row() != r || added.column() != at) continue;
-    added.setFormat(table->cellAt(r, shifted).format());
+    added.setFormat(formatLike(table->cellAt(r, shifted)));
   }
   cursor.endEditBlock();
   return true;

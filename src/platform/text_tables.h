@@ -49,10 +49,10 @@ QTextTableFormat tableFormat();
 inline constexpr double kCellPadding = 4;
 
 // Table edits at the cursor, each one undo step; false when the cursor is in no table.
-// A new table gets thin black borders and equal fixed column widths adding up to width pixels;
-// at the start of a paragraph it goes before the paragraph.
+// A new table gets thin black borders, the font of the text at the cursor and equal fixed
+// column widths adding up to width pixels; at the start of a paragraph it goes before it.
 QTextTable* insertTable(QTextCursor cursor, int rows, int columns, double width);
-// A row above or below the cursor's, formatted like it.
+// A row above or below the cursor's, formatted like it (borders, shading, font).
 bool insertTableRow(QTextCursor cursor, bool below);
 // A column left or right of the cursor's, formatted and as wide as it.
 bool insertTableColumn(QTextCursor cursor, bool right);

@@ -30,13 +30,17 @@ QTextCursor inCell(RichTextEdit& edit, int row, int column) {
   return table->cellAt(row, column).lastCursorPosition();
 }
 
-// The background of the first run with exactly this text.
-QRgb backgroundOf(const QTextDocument& document, const QString& text) {
+// The first run with exactly this text.
+test::Run runOf(const QTextDocument& document, const QString& text) {
   for (const test::Paragraph& p : paragraphsOf(document))
     for (const test::Run& r : p.runs)
-      if (r.text == text) return r.background;
+      if (r.text == text) return r;
   ADD_FAILURE() << "no run " << text.toStdString();
-  return 0;
+  return {};
+}
+
+QRgb backgroundOf(const QTextDocument& document, const QString& text) {
+  return runOf(document, text).background;
 }
 
 TEST(RtfTables, TheOfficeTableShowsWithItsMergesBordersShadingAndHighlights) {
@@ -157,25 +161,52 @@ INSTANTIATE_TEST_SUITE_P(
                  {{3, 3}, {2, 4}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Text typed into an empty shaded cell takes the cell's format in Qt; the shading stays the
-// cell's and the text gets no background of its own.
-TEST(RtfTables, TextTypedIntoAShadedCellHasNoBackgroundOfItsOwn) {
-  RichTextEdit edit;
-  edit.loadFromMemory(fixture());
-  insertTableRow(inCell(edit, 0, 2), true);  // copies the grey cell's format
-  edit.setTextCursor(inCell(edit, 1, 2));
-  edit.insertPlainText(QStringLiteral("typed"));
+// Text typed into a new, empty cell takes the font of the text beside it, and no background:
+// Qt gives it the cell's own format, whose shading stays the cell's.
+TEST(RtfTables, TextTypedIntoANewCellTakesTheFontBesideIt) {
+  struct TypedCase {
+    const char* name;
+    std::function<QTextCursor(RichTextEdit&)> newCell;
+    const char* beside;  // the text whose font the typed text takes
+    QRgb shading;        // of the new cell
+  };
+  const TypedCase cases[] = {
+      {"rowBelowTheGreyCell",
+       [](RichTextEdit& e) {
+         insertTableRow(inCell(e, 0, 2), true);
+         return inCell(e, 1, 2);
+       },
+       "灰色", qRgb(192, 192, 192)},
+      {"newTable",
+       [](RichTextEdit& e) {
+         QTextCursor end(e.document());
+         end.movePosition(QTextCursor::End);
+         return insertTable(end, 1, 2, 300)->cellAt(0, 1).firstCursorPosition();
+       },
+       "表格后 after", 0},
+  };
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RichTextEdit edit;
+    edit.loadFromMemory(fixture());
+    edit.setTextCursor(c.newCell(edit));
+    edit.insertPlainText(QStringLiteral("typed"));
 
-  RichTextEdit back;
-  back.loadFromMemory(edit.rtf());
-  const std::vector<test::Table> tables = tablesOf(*back.document());
-  ASSERT_EQ(tables.size(), 1u);
-  const auto typed = std::find_if(tables[0].cells.begin(), tables[0].cells.end(),
-                                  [](const Cell& c) { return c.row == 1 && c.column == 2; });
-  ASSERT_NE(typed, tables[0].cells.end());
-  EXPECT_EQ(typed->text, QStringLiteral("typed"));
-  EXPECT_EQ(typed->shading, qRgb(192, 192, 192));
-  EXPECT_EQ(backgroundOf(*back.document(), QStringLiteral("typed")), 0u);
+    RichTextEdit back;
+    back.loadFromMemory(edit.rtf());
+    std::vector<Cell> cells;
+    for (const test::Table& t : tablesOf(*back.document()))
+      cells.insert(cells.end(), t.cells.begin(), t.cells.end());
+    const auto typed = std::find_if(cells.begin(), cells.end(),
+                                    [](const Cell& cell) { return cell.text == "typed"; });
+    ASSERT_NE(typed, cells.end());
+    EXPECT_EQ(typed->shading, c.shading);
+    const test::Run run = runOf(*back.document(), QStringLiteral("typed"));
+    const test::Run beside = runOf(*back.document(), QString::fromUtf8(c.beside));
+    EXPECT_EQ(run.background, 0u);
+    EXPECT_EQ(run.family, beside.family);
+    EXPECT_EQ(run.points, beside.points);
+  }
 }
 
 // Widths, borders and merges that a table gets from RTF written by hand.
