@@ -181,6 +181,7 @@ QTextCharFormat RtfDocumentBuilder::charFormat(const CharFormat& format) {
 void RtfDocumentBuilder::flushParagraph() {
   if (!paragraphPending_) return;
   paragraphPending_ = false;
+  if (grid_.open() && cursor_.position() == tablePosition_) breakAfterTable_ = true;
   cursor_.insertBlock(followingBlock_, haveLastFormat_ ? lastQtFormat_ : cursor_.charFormat());
 }
 
@@ -195,8 +196,11 @@ void RtfDocumentBuilder::text(std::string_view utf8, const CharFormat& format) {
 void RtfDocumentBuilder::paragraphEnd(const ParaFormat& format, bool pageBreak) {
   flushParagraph();
   contentAfterCell_ = true;
-  // A paragraph outside the table ends the row its cells began: they stay text.
-  if (!format.inTable && !cells_.empty()) joinCells(false);
+  // A paragraph outside the table ends the row its cells began (they stay text) and the table.
+  if (!format.inTable) {
+    joinCells(false);
+    closeTable();
+  }
   endParagraph(format, pageBreak);
   if (!format.inTable) rowsMayStart();
 }
@@ -246,20 +250,13 @@ void RtfDocumentBuilder::joinCells(bool trailingTab) {
 }
 
 void RtfDocumentBuilder::rowEnd(const RowFormat& row) {
-  std::vector<RtfTableGrid::Content> contents;
-  bool tableRow = !flat_ && !cells_.empty() && !contentAfterCell_;
-  bool join = false;
-  if (tableRow) {
-    contents.resize(cells_.size());
-    for (std::size_t i = 0; i < cells_.size(); ++i)
-      contents[i].empty = cells_[i].start == cells_[i].end;
-    // A row that starts right after a table is its next row.
-    join = !rowStartPending_ && grid_.table() && rowStart_ == grid_.afterTable();
-    tableRow = grid_.fits(row, contents, join);
-  }
-  if (!tableRow) {
-    // Not a row of cells, or one we keep as text: it ends a paragraph.
+  std::vector<RtfTableGrid::Content> contents(cells_.size());
+  for (std::size_t i = 0; i < cells_.size(); ++i)
+    contents[i].empty = cells_[i].start == cells_[i].end;
+  if (flat_ || cells_.empty() || contentAfterCell_ || !grid_.fits(row, contents)) {
+    // Not a row of cells, or one we keep as text: it ends a paragraph, and the table.
     joinCells(false);
+    closeTable();
     endParagraph(lastCellFormat_, false);
     rowsMayStart();
     return;
@@ -268,28 +265,57 @@ void RtfDocumentBuilder::rowEnd(const RowFormat& row) {
   for (std::size_t i = 0; i < cells_.size(); ++i) {
     const Cell& cell = cells_[i];
     RtfTableGrid::Content& content = contents[i];
-    QTextCursor c(document);
-    c.setPosition(cell.start);
-    c.setPosition(cell.end, QTextCursor::KeepAnchor);
-    if (!content.empty) content.fragment = c.selection();
     for (QTextBlock b = document->findBlock(cell.start); b.isValid() && b.position() <= cell.end;
-         b = b.next())
-      content.blocks.push_back(b.blockFormat());
-    if (content.blocks.empty()) content.blocks.emplace_back();
-    content.blocks.back() = toQt(cell.format);
+         b = b.next()) {
+      RtfTableGrid::Paragraph& paragraph = content.paragraphs.emplace_back();
+      paragraph.format = b.blockFormat();
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        const int from = std::max(f.position(), cell.start);
+        const int to = std::min(f.position() + f.length(), cell.end);
+        if (from < to)
+          paragraph.runs.emplace_back(f.text().mid(from - f.position(), to - from), f.charFormat());
+      }
+    }
+    if (content.paragraphs.empty()) content.paragraphs.emplace_back();
+    content.paragraphs.back().format = toQt(cell.format);
   }
+  // The row leaves the document until its table goes in; a row that starts where the table
+  // will go is its next one.
+  if (!grid_.open()) {
+    tablePosition_ = rowStart_;
+    tablePending_ = rowStartPending_;
+  }
+  grid_.addRow(row, std::move(contents));
   QTextCursor lifted(document);
-  lifted.setPosition(rowStart_);
+  lifted.setPosition(tablePosition_);
   lifted.setPosition(cursor_.position(), QTextCursor::KeepAnchor);
   lifted.removeSelectedText();
-  cursor_.setPosition(rowStart_);
-  if (!join) afterTableFormat_ = followingBlock_;
-  grid_.addRow(cursor_, row, contents, join);
-  cursor_.setPosition(grid_.afterTable());
-  cursor_.setBlockFormat(afterTableFormat_);
-  paragraphPending_ = false;
+  cursor_.setPosition(tablePosition_);
+  paragraphPending_ = tablePending_;
+  breakAfterTable_ = false;
   contentAfterCell_ = false;
   rowsMayStart();
+}
+
+void RtfDocumentBuilder::closeTable() {
+  if (!grid_.open()) return;
+  QTextDocument* document = cursor_.document();
+  const bool cursorAtTable = cursor_.position() == tablePosition_;
+  QTextTable* table = grid_.close(*document, tablePosition_);
+  QTextCursor after(document);
+  after.setPosition(table->lastPosition() + 1);
+  if (tablePending_ && breakAfterTable_) {
+    // The table went in at the end of a paragraph: the empty rest of it and the paragraph
+    // begun after the table are one.
+    const QTextBlockFormat next = after.block().next().blockFormat();
+    after.deleteChar();
+    after.setBlockFormat(next);
+  } else if (tablePending_) {
+    after.setBlockFormat(followingBlock_);
+  }
+  if (cursorAtTable) cursor_.setPosition(after.position());
+  breakAfterTable_ = false;
 }
 
 void RtfDocumentBuilder::fieldBegin(std::string_view instructionUtf8) {
@@ -305,6 +331,7 @@ void RtfDocumentBuilder::fieldEnd() {
 
 void RtfDocumentBuilder::documentEnd(const ParaFormat& format) {
   joinCells(true);  // cells that no row ended keep their separators
+  closeTable();
   if (paragraphPending_) {
     paragraphPending_ = false;
   } else if (wholeDocument_) {

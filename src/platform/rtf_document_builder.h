@@ -58,6 +58,7 @@ class RtfDocumentBuilder : public text::rtf::Sink {
   void endParagraph(const text::rtf::ParaFormat& format, bool pageBreak);
   void rowsMayStart();
   void joinCells(bool trailingTab);
+  void closeTable();
   QTextImageFormat pictureFormat(const text::rtf::Picture& picture);
 
   QTextCursor cursor_;
@@ -70,7 +71,8 @@ class RtfDocumentBuilder : public text::rtf::Sink {
   bool paragraphPending_ = false;  // a paragraph ended; the next one starts with its content
 
   // Rows: the next one's content starts at rowStart_ (after the paragraph break there when
-  // rowStartPending_), and joins the open table when it starts right after it.
+  // rowStartPending_). The rows of the open table are lifted out of the document; the table
+  // goes in at tablePosition_ (the end of a paragraph when tablePending_) when it ends.
   std::vector<Cell> cells_;
   int rowStart_ = 0;
   bool rowStartPending_ = false;
@@ -78,7 +80,9 @@ class RtfDocumentBuilder : public text::rtf::Sink {
   bool flat_ = false;  // building inside a table cell: rows stay text
   text::rtf::ParaFormat lastCellFormat_;
   RtfTableGrid grid_;
-  QTextBlockFormat afterTableFormat_;
+  int tablePosition_ = 0;
+  bool tablePending_ = false;
+  bool breakAfterTable_ = false;  // a paragraph break was made at tablePosition_
 };
 
 }  // namespace mzws::platform

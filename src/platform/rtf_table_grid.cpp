@@ -1,5 +1,8 @@
 #include "platform/rtf_table_grid.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextTableCellFormat>
 #include <algorithm>
 
@@ -18,6 +21,9 @@ constexpr int kDefaultCellTwips = 1440;  // cells that no \cellx places
 // Past these a row is left as tab-separated text: real tables stay far below them.
 constexpr std::size_t kMaxColumns = 128;
 constexpr std::size_t kMaxCells = 200'000;
+// Each merge of cells makes Qt go over the whole table once; past this many cells gone over,
+// the remaining cells of a hostile table stay unmerged.
+constexpr std::size_t kMaxMergeWork = 20'000'000;
 
 QColor qtColor(const text::rtf::Rgb& c) { return QColor(c.r, c.g, c.b); }
 
@@ -63,10 +69,12 @@ QTextTableCellFormat fillerFormat() {
   return f;
 }
 
-std::size_t columnsWith(std::vector<int> edges, const std::vector<int>& more) {
+// edges with more added, sorted and each once.
+std::vector<int> unionOf(std::vector<int> edges, const std::vector<int>& more) {
   edges.insert(edges.end(), more.begin(), more.end());
   std::sort(edges.begin(), edges.end());
-  return static_cast<std::size_t>(std::unique(edges.begin(), edges.end()) - edges.begin()) - 1;
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  return edges;
 }
 
 }  // namespace
@@ -96,121 +104,120 @@ std::vector<RtfTableGrid::Span> RtfTableGrid::spansOf(const RowFormat& row,
   return spans;
 }
 
-bool RtfTableGrid::fits(const RowFormat& row, const std::vector<Content>& cells, bool join) const {
-  join = join && table_;
-  const int left = join ? edges_.front() : row.left;
+bool RtfTableGrid::fits(const RowFormat& row, const std::vector<Content>& cells) const {
+  const int left = open() ? first_.left : row.left;
   std::vector<int> rights;
   for (const Span& span : spansOf(row, cells, left)) rights.push_back(span.right);
-  const std::size_t columns = columnsWith(join ? edges_ : std::vector<int>{left}, rights);
-  const std::size_t rows = join ? static_cast<std::size_t>(table_->rows()) + 1 : 1;
-  const std::size_t others =
-      cellsBefore_ + (!join && table_ ? static_cast<std::size_t>(table_->rows()) *
-                                            static_cast<std::size_t>(table_->columns())
-                                      : 0);
-  return columns <= kMaxColumns && others + rows * columns <= kMaxCells;
+  const std::size_t columns = unionOf(open() ? edges_ : std::vector<int>{left}, rights).size() - 1;
+  return columns <= kMaxColumns && cellsBefore_ + (rows_.size() + 1) * columns <= kMaxCells;
 }
 
-void RtfTableGrid::addRow(QTextCursor& cursor, const RowFormat& row,
-                          const std::vector<Content>& cells, bool join) {
-  join = join && table_;
-  if (!join) {
-    if (table_)
-      cellsBefore_ +=
-          static_cast<std::size_t>(table_->rows()) * static_cast<std::size_t>(table_->columns());
-    const std::vector<Span> spans = spansOf(row, cells, row.left);
+void RtfTableGrid::addRow(const RowFormat& row, std::vector<Content> cells) {
+  if (!open()) {
+    first_ = row;
     edges_ = {row.left};
-    for (const Span& span : spans) edges_.push_back(span.right);
-    QTextTableFormat format = tableFormat();
-    format.setAlignment(row.align == RowFormat::Align::Center  ? Qt::AlignHCenter
-                        : row.align == RowFormat::Align::Right ? Qt::AlignRight
-                                                               : Qt::AlignLeft);
-    if (row.left > 0) format.setLeftMargin(row.left / kTwipsPerPixel);
-    above_.clear();
-    table_ = cursor.insertTable(1, static_cast<int>(spans.size()), format);
-    place(0, spans, cells);
-  } else {
-    const std::vector<Span> spans = spansOf(row, cells, edges_.front());
-    for (const Span& span : spans) ensureEdge(span.right);
-    table_->appendRows(1);
-    place(table_->rows() - 1, spans, cells);
   }
-  updateWidths();
+  Row added;
+  added.spans = spansOf(row, cells, first_.left);
+  std::vector<int> rights;
+  for (const Span& span : added.spans) rights.push_back(span.right);
+  edges_ = unionOf(std::move(edges_), rights);
+  added.cells = std::move(cells);
+  rows_.push_back(std::move(added));
 }
 
-int RtfTableGrid::afterTable() const { return table_ ? table_->lastPosition() + 1 : -1; }
-
-// Makes edge a column boundary: a column it falls in splits in two, and every cell of the rows
-// laid out so far keeps covering what it covered.
-void RtfTableGrid::ensureEdge(int edge) {
-  auto at = std::lower_bound(edges_.begin(), edges_.end(), edge);
-  if (at != edges_.end() && *at == edge) return;
-  const int column = static_cast<int>(at - edges_.begin());
-  edges_.insert(at, edge);
-  const int rows = table_->rows();
-  if (column == table_->columns() + 1) {
-    table_->appendColumns(1);
-    for (int r = 0; r < rows; ++r) table_->cellAt(r, column - 1).setFormat(fillerFormat());
-    return;
-  }
-  table_->insertColumns(column, 1);
-  for (int r = 0; r < rows; ++r) {
-    const QTextTableCell added = table_->cellAt(r, column);
-    if (added.row() != r || added.column() != column) continue;  // a cell spanning the split grew
-    const QTextTableCell left = table_->cellAt(r, column - 1);
-    table_->mergeCells(left.row(), left.column(), left.rowSpan(), left.columnSpan() + 1);
-  }
-}
-
-void RtfTableGrid::place(int row, const std::vector<Span>& spans,
-                         const std::vector<Content>& cells) {
+QTextTable* RtfTableGrid::close(QTextDocument& document, int position) {
+  if (!open()) return nullptr;
+  const int rows = static_cast<int>(rows_.size());
+  const int columns = static_cast<int>(edges_.size()) - 1;
   auto columnOf = [this](int edge) {
     return static_cast<int>(std::lower_bound(edges_.begin(), edges_.end(), edge) - edges_.begin());
   };
-  std::vector<Span> placed;
-  int column = 0;
-  for (const Span& span : spans) {
-    const int end = columnOf(span.right);
-    const Content& content = cells[span.content];
-    bool mergedDown = false;
-    if (span.format.vertical == CellFormat::Merge::Continue && content.empty && row > 0) {
-      const bool partner = std::any_of(above_.begin(), above_.end(), [&](const Span& up) {
-        return up.left == span.left && up.right == span.right &&
-               up.format.vertical != CellFormat::Merge::None;
-      });
-      const QTextTableCell up = table_->cellAt(row - 1, column);
-      if (partner && up.column() == column && up.columnSpan() == end - column) {
-        table_->mergeCells(up.row(), column, up.rowSpan() + 1, end - column);
-        mergedDown = true;
-      }
-    }
-    if (!mergedDown) {
-      table_->cellAt(row, column).setFormat(qtCellFormat(span.format));
-      if (end - column > 1) table_->mergeCells(row, column, 1, end - column);
-      const QTextTableCell cell = table_->cellAt(row, column);
-      if (!content.empty) cell.firstCursorPosition().insertFragment(content.fragment);
-      // A fragment's first paragraph takes the format of the paragraph it goes into.
-      QTextBlock block = cell.firstCursorPosition().block();
-      const QTextBlock last = cell.lastCursorPosition().block();
-      for (const QTextBlockFormat& format : content.blocks) {
-        QTextCursor(block).setBlockFormat(format);
-        if (block == last) break;
-        block = block.next();
-      }
-    }
-    placed.push_back(span);
-    column = end;
-  }
-  for (int c = column; c < table_->columns(); ++c) table_->cellAt(row, c).setFormat(fillerFormat());
-  above_ = std::move(placed);
-}
 
-void RtfTableGrid::updateWidths() {
+  // Which cell each span starts or lengthens: a cell that starts in its row, or the one above
+  // that an empty cell merged down from it lengthens.
+  struct Origin {
+    int row, column, rowSpan, columnSpan;
+    const Span* span;
+    const Content* content;
+  };
+  std::vector<Origin> origins;
+  std::vector<std::size_t> above;  // origin of each span of the row above
+  for (int r = 0; r < rows; ++r) {
+    const Row& row = rows_[static_cast<std::size_t>(r)];
+    std::vector<std::size_t> here;
+    for (const Span& span : row.spans) {
+      const Content& content = row.cells[span.content];
+      const int column = columnOf(span.left);
+      const int end = columnOf(span.right);
+      std::size_t origin = origins.size();
+      if (r > 0 && span.format.vertical == CellFormat::Merge::Continue && content.empty) {
+        const Row& up = rows_[static_cast<std::size_t>(r) - 1];
+        for (std::size_t j = 0; j < up.spans.size(); ++j) {
+          const Span& u = up.spans[j];
+          if (u.left == span.left && u.right == span.right &&
+              u.format.vertical != CellFormat::Merge::None)
+            origin = above[j];
+        }
+      }
+      if (origin < origins.size()) {
+        ++origins[origin].rowSpan;
+      } else {
+        origins.push_back({r, column, 1, end - column, &span, &content});
+      }
+      here.push_back(origin);
+    }
+    above = std::move(here);
+  }
+
+  QTextTableFormat format = tableFormat();
+  format.setAlignment(first_.align == RowFormat::Align::Center  ? Qt::AlignHCenter
+                      : first_.align == RowFormat::Align::Right ? Qt::AlignRight
+                                                                : Qt::AlignLeft);
+  if (first_.left > 0) format.setLeftMargin(first_.left / kTwipsPerPixel);
   QList<QTextLength> widths;
   for (std::size_t j = 0; j + 1 < edges_.size(); ++j)
     widths << QTextLength(QTextLength::FixedLength, (edges_[j + 1] - edges_[j]) / kTwipsPerPixel);
-  QTextTableFormat format = table_->format();
   format.setColumnWidthConstraints(widths);
-  table_->setFormat(format);
+  QTextCursor at(&document);
+  at.setPosition(position);
+  QTextTable* table = at.insertTable(rows, columns, format);
+
+  // Formats first, while the grid stays as made; then the merges; then the contents, last
+  // cell first, so that no insertion moves a cell still to fill.
+  const QTextTableCellFormat filler = fillerFormat();
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) table->cellAt(r, c).setFormat(filler);
+  for (const Origin& o : origins)
+    table->cellAt(o.row, o.column).setFormat(qtCellFormat(o.span->format));
+  std::size_t work = 0;
+  const std::size_t size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+  for (const Origin& o : origins) {
+    if (o.rowSpan == 1 && o.columnSpan == 1) continue;
+    if ((work += size) > kMaxMergeWork) break;
+    table->mergeCells(o.row, o.column, o.rowSpan, o.columnSpan);
+  }
+  std::vector<std::pair<int, const Content*>> fills;
+  for (const Origin& o : origins)
+    fills.emplace_back(table->cellAt(o.row, o.column).firstPosition(), o.content);
+  std::sort(fills.begin(), fills.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [start, content] : fills) {
+    QTextCursor cell(&document);
+    cell.setPosition(start);
+    bool first = true;
+    for (const Paragraph& paragraph : content->paragraphs) {
+      if (!first) cell.insertBlock(paragraph.format);
+      if (first) cell.setBlockFormat(paragraph.format);
+      first = false;
+      for (const auto& [text, charFormat] : paragraph.runs) cell.insertText(text, charFormat);
+    }
+  }
+
+  cellsBefore_ += size;
+  rows_.clear();
+  edges_.clear();
+  return table;
 }
 
 }  // namespace mzws::platform
