@@ -5,6 +5,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "content/dialog_buttons.h"
+
 namespace mzws::content {
 
 TableDialog::TableDialog(QWidget* parent) : QDialog(parent) {
@@ -23,11 +25,7 @@ TableDialog::TableDialog(QWidget* parent) : QDialog(parent) {
   fields->addRow(QStringLiteral("行数："), rows_);
   fields->addRow(QStringLiteral("列数："), columns_);
 
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = okCancelButtons(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(fields);

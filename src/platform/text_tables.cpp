@@ -56,6 +56,18 @@ QTextCharFormat formatLike(const QTextTableCell& reference) {
   return f;
 }
 
+// Gives the cells of an added row (or column) at the format of those in the reference one;
+// merged cells that reach across it grew over it instead.
+void formatAdded(QTextTable& table, bool row, int at, int reference) {
+  const int count = row ? table.columns() : table.rows();
+  for (int i = 0; i < count; ++i) {
+    const int r = row ? at : i, c = row ? i : at;
+    QTextTableCell added = table.cellAt(r, c);
+    if (added.row() != r || added.column() != c) continue;
+    added.setFormat(formatLike(row ? table.cellAt(reference, i) : table.cellAt(i, reference)));
+  }
+}
+
 }  // namespace
 
 bool isEmptyCell(const QTextTableCell& cell) { return cell.firstPosition() == cell.lastPosition(); }
@@ -121,27 +133,19 @@ QTextTable* insertTable(QTextCursor cursor, int rows, int columns, double width)
 
 bool insertTableRow(QTextCursor cursor, bool below) {
   QTextTable* table = cursor.currentTable();
-  if (!table) return false;
-  const QTextTableCell cell = cursorCell(*table, cursor);
+  const QTextTableCell cell = table ? cursorCell(*table, cursor) : QTextTableCell();
   if (!cell.isValid()) return false;
   const int at = below ? cell.row() + cell.rowSpan() : cell.row();
   cursor.beginEditBlock();
   table->insertRows(at, 1);
-  const int reference = below ? at - 1 : at + 1;
-  for (int c = 0; c < table->columns(); ++c) {
-    QTextTableCell added = table->cellAt(at, c);
-    // Merged cells that reach across the new row grow over it instead.
-    if (added.row() != at || added.column() != c) continue;
-    added.setFormat(formatLike(table->cellAt(reference, c)));
-  }
+  formatAdded(*table, true, at, below ? at - 1 : at + 1);
   cursor.endEditBlock();
   return true;
 }
 
 bool insertTableColumn(QTextCursor cursor, bool right) {
   QTextTable* table = cursor.currentTable();
-  if (!table) return false;
-  const QTextTableCell cell = cursorCell(*table, cursor);
+  const QTextTableCell cell = table ? cursorCell(*table, cursor) : QTextTableCell();
   if (!cell.isValid()) return false;
   const int at = right ? cell.column() + cell.columnSpan() : cell.column();
   const int reference = right ? at - 1 : at;  // before the insertion
@@ -154,12 +158,7 @@ bool insertTableColumn(QTextCursor cursor, bool right) {
     format.setColumnWidthConstraints(widths);
     table->setFormat(format);
   }
-  const int shifted = right ? reference : reference + 1;
-  for (int r = 0; r < table->rows(); ++r) {
-    QTextTableCell added = table->cellAt(r, at);
-    if (added.row() != r || added.column() != at) continue;
-    added.setFormat(formatLike(table->cellAt(r, shifted)));
-  }
+  formatAdded(*table, false, at, right ? reference : reference + 1);
   cursor.endEditBlock();
   return true;
 }

@@ -11,6 +11,7 @@
 #include "text/rtf_control_words.h"
 #include "text/rtf_font_table.h"
 #include "text/rtf_picture_builder.h"
+#include "text/rtf_row_definition.h"
 #include "text/rtf_text_run.h"
 #include "text/rtf_tokenizer.h"
 
@@ -24,8 +25,6 @@ constexpr int kMaxTwips = 1'000'000;
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxFallbackChars = 16;
 constexpr std::size_t kMaxFields = 64;
-constexpr std::size_t kMaxRowCells = 128;  // cell definitions of one row; later ones are ignored
-constexpr int kMaxBorderTwips = 1440;
 
 enum class Dest : std::uint8_t { Text, Skip, FontTable, ColorTable, Picture, FieldInst };
 enum class RunType : std::uint8_t { None, Loch, Hich, Dbch };
@@ -127,11 +126,7 @@ class Reader {
 
   std::vector<Field> fields_;
 
-  // The table row being defined: like the writers that make them, we keep it across groups
-  // and rows until the next \trowd.
-  RowFormat row_;
-  CellFormat cell_;           // the cell whose \cellx is still to come
-  Border* border_ = nullptr;  // the border the \brdr words describe, in cell_
+  RowDefinition row_;
 };
 
 void Reader::run() {
@@ -327,6 +322,7 @@ void Reader::textWord(W w, const Token& token) {
   }
   const int p = token.hasParam ? token.param : 0;
   const bool inText = s.dest == Dest::Text;
+  if (row_.word(w, token, colors_)) return;
   switch (w) {
     case W::Deff:
       defaultFont_ = p;
@@ -452,7 +448,7 @@ void Reader::textWord(W w, const Token& token) {
     // paragraph format: it travels with the paragraph's end, so no flush
     case W::Pard:
       s.para = ParaFormat{};
-      border_ = nullptr;
+      row_.endBorder();
       break;
     case W::Ql:
       s.para.align = ParaFormat::Align::Left;
@@ -510,7 +506,7 @@ void Reader::textWord(W w, const Token& token) {
     case W::Row:
       if (inText) {
         flush();
-        sink_.rowEnd(row_);
+        sink_.rowEnd(row_.row());
         contentSinceBreak_ = false;
       }
       break;
@@ -520,81 +516,6 @@ void Reader::textWord(W w, const Token& token) {
       break;
     case W::NestRow:
       if (inText) paragraphEnd(false);
-      break;
-    // table definitions
-    case W::TrowD:
-      row_ = RowFormat{};
-      cell_ = CellFormat{};
-      border_ = nullptr;
-      break;
-    case W::TrLeft:
-      row_.left = twips(token);
-      break;
-    case W::TrQl:
-    case W::TrQc:
-    case W::TrQr:
-      row_.align = w == W::TrQc   ? RowFormat::Align::Center
-                   : w == W::TrQr ? RowFormat::Align::Right
-                                  : RowFormat::Align::Left;
-      break;
-    case W::CellX:
-      if (row_.cells.size() < kMaxRowCells) {
-        const int previous = row_.cells.empty() ? row_.left : row_.cells.back().right;
-        cell_.right = std::max(twips(token), previous + 1);
-        row_.cells.push_back(cell_);
-      }
-      cell_ = CellFormat{};
-      border_ = nullptr;
-      break;
-    case W::ClBrdrT:
-    case W::ClBrdrL:
-    case W::ClBrdrB:
-    case W::ClBrdrR:
-      border_ = w == W::ClBrdrT   ? &cell_.top
-                : w == W::ClBrdrL ? &cell_.left
-                : w == W::ClBrdrB ? &cell_.bottom
-                                  : &cell_.rightBorder;
-      *border_ = Border{};
-      break;
-    case W::OtherBorder:
-      border_ = nullptr;
-      break;
-    case W::BrdrNone:
-    case W::BrdrS:
-    case W::BrdrDb:
-    case W::BrdrDot:
-    case W::BrdrDash:
-      if (border_) {
-        border_->style = w == W::BrdrS      ? Border::Style::Single
-                         : w == W::BrdrDb   ? Border::Style::Double
-                         : w == W::BrdrDot  ? Border::Style::Dotted
-                         : w == W::BrdrDash ? Border::Style::Dashed
-                                            : Border::Style::None;
-      }
-      break;
-    case W::BrdrW:
-      if (border_) border_->width = std::clamp(p, 0, kMaxBorderTwips);
-      break;
-    case W::BrdrCf:
-      if (border_) border_->color = colors_.at(p);
-      break;
-    case W::ClCbPat:
-      cell_.shading = colors_.at(p);
-      break;
-    case W::ClMgf:
-    case W::ClMrg:
-      cell_.horizontal = w == W::ClMgf ? CellFormat::Merge::First : CellFormat::Merge::Continue;
-      break;
-    case W::ClVmgf:
-    case W::ClVmrg:
-      cell_.vertical = w == W::ClVmgf ? CellFormat::Merge::First : CellFormat::Merge::Continue;
-      break;
-    case W::ClVertalT:
-    case W::ClVertalC:
-    case W::ClVertalB:
-      cell_.valign = w == W::ClVertalC   ? CellFormat::VAlign::Center
-                     : w == W::ClVertalB ? CellFormat::VAlign::Bottom
-                                         : CellFormat::VAlign::Top;
       break;
     case W::Line:
       addChar('\v');
