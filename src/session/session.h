@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <filesystem>
 #include <memory>
@@ -89,6 +90,11 @@ class Session : public QObject {
   void bookmarkRequested(bool fromEditor);
   // "属性(&S)" or "目录属性": the entry properties dialog opens for the current entry.
   void entryPropertiesRequested();
+  // A reader clicked a link of a shown page that stays in the book: "http:ml-" + a title or
+  // "http:zs-" + an annotation name, raw as the page wrote it. The hyperlinks follow it.
+  void pageLinkClicked(const QString& raw);
+  // An annotation link was clicked: the annotation of that name pops up near globalPos.
+  void annotationRequested(const QString& name, const QPoint& globalPos);
 
  private:
   std::unique_ptr<store::WorkFolder> work_;
