@@ -188,7 +188,7 @@ void reportMemory(benchmark::State& state) {
 // libdeflate alone: read each packed text copy and inflate it, on one core.
 void BM_InflateTextCopiesOneCore(benchmark::State& state) {
   BenchBook& b = benchBook();
-  store::InFile file(b.book->sourcePath);
+  const store::InFile& file = b.book->source->file();
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   std::string packed, out;
   const auto start = std::chrono::steady_clock::now();

@@ -22,7 +22,7 @@ QString fromPath(const std::filesystem::path& path) {
 // The read-only and browse caption: the file's name without its extension.
 QString bareName(const store::Book& book) {
   if (book.fromExecutable || book.bookPath.empty()) {
-    QString name = QFileInfo(fromPath(book.sourcePath)).fileName();
+    QString name = QFileInfo(fromPath(book.sourcePath())).fileName();
     if (name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) name.chop(4);
     return name;
   }

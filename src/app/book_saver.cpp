@@ -159,7 +159,7 @@ bool BookSaver::makeBackup() {
 
 bool BookSaver::refusedAfterDataError(const fs::path& target) const {
   const store::Book& book = session_.book();
-  return book.dataError && (sameFile(target, book.bookPath) || sameFile(target, book.sourcePath));
+  return book.dataError && (sameFile(target, book.bookPath) || sameFile(target, book.sourcePath()));
 }
 
 bool BookSaver::write(fs::path target, store::SaveMode mode) {

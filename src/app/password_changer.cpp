@@ -5,10 +5,10 @@
 
 #include "app/modify_unlock.h"
 #include "app/password_dialog.h"
-#include "app/password_header.h"
 #include "session/deferred_notice.h"
 #include "session/session.h"
 #include "store/error.h"
+#include "store/password_header.h"
 #include "store/passwords.h"
 
 namespace mzws::app {
@@ -111,7 +111,7 @@ PasswordChanger::Outcome PasswordChanger::submit(const QString& oldPassword,
 
 bool PasswordChanger::writeToFile(const std::string& password) {
   store::Book& book = session_.book();
-  if (!PasswordHeader::hasFile(book)) {
+  if (!store::PasswordHeader::hasFile(book)) {
     // A book from an executable has no file to write: the change waits for a save.
     if (book.state == 3) {
       book.state = 0;
@@ -120,9 +120,11 @@ bool PasswordChanger::writeToFile(const std::string& password) {
     return true;
   }
   try {
-    PasswordHeader::write(
+    const store::FileChange change = store::PasswordHeader::write(
         book, kind_ == Kind::Open ? store::PasswordSlot::Open : store::PasswordSlot::Modify,
         password, *random_);
+    // A file replaced on disk was given the whole book: it is saved now.
+    if (change == store::FileChange::Saved) emit session_.bookStateChanged();
     return true;
   } catch (const std::exception& e) {
     // The password holds in memory; the next save carries it.

@@ -46,8 +46,8 @@ int runVerify(Console& console, const Arguments& args) {
   }
   if (book.backgroundFileSetSize > 0) {
     try {
-      store::InFile file(book.sourcePath);
-      store::verifyFileSet(file, book.backgroundFileSetOffset, book.backgroundFileSetSize);
+      store::verifyFileSet(book.source->file(), book.backgroundFileSetOffset,
+                           book.backgroundFileSetSize);
     } catch (...) {
       ++damaged;
       reportFailure(console, std::current_exception(), "background picture file set");

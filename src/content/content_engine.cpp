@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QToolButton>
-#include <filesystem>
 
 #include "content/book_format.h"
 #include "content/content_area.h"
@@ -34,11 +33,6 @@ struct BusyCursor {
 };
 
 bool isKind(std::uint8_t kind, ContentKind k) { return kind == static_cast<std::uint8_t>(k); }
-
-bool fileMissing(const std::filesystem::path& file) {
-  std::error_code ec;
-  return file.empty() || !std::filesystem::is_regular_file(file, ec);
-}
 
 }  // namespace
 
@@ -81,7 +75,7 @@ void ContentEngine::loadLinkTable(int position) {
   const store::CatalogEntry& entry = book.catalog.entry(position);
   if (entry.linkSize() <= 0) return;
   try {
-    if (fileMissing(book.linkPlace(entry).file)) {
+    if (book.linkPlace(entry).missing()) {
       session_.notices().raise(22);
       return;
     }
@@ -132,7 +126,7 @@ void ContentEngine::showEntry(int position, int& stage) {
 
   ++stage;
   const store::EntryData data(book, position);
-  if (fileMissing(book.contentPlace(entry).file)) {
+  if (book.contentPlace(entry).missing()) {
     session_.notices().raise(22);
     cycle_->enableclick();
     return;

@@ -1,7 +1,5 @@
 #include "content/text_extractor.h"
 
-#include <filesystem>
-
 #include "content/content_area.h"
 #include "content/temp_names.h"
 #include "content/unpack.h"
@@ -51,7 +49,7 @@ bool TextExtractor::run(int position, int mode, int& stage) {
   if (entry.contentSize() <= 0) return true;
   ++stage;
   store::EntryData data(session_.book(), position);
-  if (!std::filesystem::exists(session_.book().contentPlace(entry).file)) {
+  if (session_.book().contentPlace(entry).missing()) {
     session_.notices().raise(22);
     return false;
   }

@@ -79,8 +79,8 @@ int Bookmarks::remove(int row) {
 
 std::filesystem::path Bookmarks::sideFile() const {
   const store::Book& book = session_.book();
-  if (!book.fromExecutable || book.sourcePath.empty()) return {};
-  return BookmarkFile::pathFor(book.sourcePath);
+  if (!book.fromExecutable || !book.source) return {};
+  return BookmarkFile::pathFor(book.sourcePath());
 }
 
 void Bookmarks::keepSideFile() {

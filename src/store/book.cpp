@@ -34,7 +34,7 @@ void Book::reset() {
   textFormat = TextFormatRecord::defaults();
   notice.clear();
   bookPath.clear();
-  sourcePath.clear();
+  source.reset();
   sourceBase = 0;
   sections = {};
   otherSources.clear();
@@ -71,7 +71,7 @@ void Book::markChanged() {
 
 static ItemPlace placeIn(const Book& b, std::uint8_t store, Store kind, std::int32_t offset) {
   const std::int64_t pos = std::int64_t{offset} - 1;
-  if (store == 1) return {b.work().storePath(kind), pos};
+  if (store == 1) return {b.work().storePath(kind), pos, nullptr};
   auto sectionOf = [kind](const SectionStarts& s) {
     switch (kind) {
       case Store::Content:
@@ -85,13 +85,25 @@ static ItemPlace placeIn(const Book& b, std::uint8_t store, Store kind, std::int
     }
     return s.content;
   };
-  if (store == 0) return {b.sourcePath, sectionOf(b.sections) + pos};
+  if (store == 0) return {b.sourcePath(), sectionOf(b.sections) + pos, b.source};
   const std::size_t index = static_cast<std::size_t>(store) - 2;
   if (index >= b.otherSources.size())
     throw Error(ErrorKind::Damaged, 0, {},
                 "record names an unknown source file " + std::to_string(store));
   const OtherSource& o = b.otherSources[index];
-  return {o.path, sectionOf(o.sections) + pos};
+  return {o.path, sectionOf(o.sections) + pos, o.held};
+}
+
+bool ItemPlace::missing() const {
+  std::error_code ec;
+  return !held && (file.empty() || !std::filesystem::is_regular_file(file, ec));
+}
+
+const InFile& ItemFiles::of(const ItemPlace& place) {
+  if (place.held) return place.held->file();
+  for (const InFile& f : opened_)
+    if (f.path() == place.file) return f;
+  return opened_.emplace_back(place.file);
 }
 
 ItemPlace Book::contentPlace(const CatalogEntry& e) const {

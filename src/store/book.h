@@ -2,23 +2,42 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "store/catalog.h"
 #include "store/header_record.h"
+#include "store/held_file.h"
 #include "store/settings_block.h"
 #include "store/work_folder.h"
 
 namespace mzws::store {
 
 // Where an item lies: a file and the absolute offset of its first byte (the lead word for
-// content, link and properties items).
+// content, link and properties items). An item of a book file is read through the file held
+// open since the book was read; a work-folder store by its path.
 struct ItemPlace {
   std::filesystem::path file;
   std::int64_t offset = 0;
+  std::shared_ptr<HeldFile> held;
+
+  // True when the file the item lies in is gone (a held file never is).
+  bool missing() const;
+  // The place n bytes further on in the same file.
+  ItemPlace advanced(std::int64_t n) const { return {file, offset + n, held}; }
+};
+
+// The files items are read from, each opened once.
+class ItemFiles {
+ public:
+  const InFile& of(const ItemPlace& place);
+
+ private:
+  std::deque<InFile> opened_;  // a deque keeps the files where they are as it grows
 };
 
 // Section starts of a book file (absolute, the appended book's base included).
@@ -30,6 +49,7 @@ struct SectionStarts {
 struct OtherSource {
   std::filesystem::path path;
   SectionStarts sections;
+  std::shared_ptr<HeldFile> held;
 };
 
 // A book-level picture or text carried with the book.
@@ -72,8 +92,12 @@ class Book {
   std::string notice;  // password-prompt notice, rich text, as saved by the editor
 
   std::filesystem::path bookPath;  // empty for a new book or one from an executable
-  // The file whose sections hold the items with store 0 (the book file or the executable).
-  std::filesystem::path sourcePath;
+  // The file whose sections hold the items with store 0 (the book file or the executable),
+  // held open from reading until the book is reset or saved to another file.
+  std::shared_ptr<HeldFile> source;
+  std::filesystem::path sourcePath() const {
+    return source ? source->path() : std::filesystem::path();
+  }
   std::int64_t sourceBase = 0;  // offset of the book inside sourcePath
   SectionStarts sections;
   std::vector<OtherSource> otherSources;  // index n - 2 for ContentStore n

@@ -7,11 +7,15 @@
 
 namespace mzws::store {
 
+std::int64_t checksumCoverage(std::int64_t length) {
+  const std::int64_t blocks = std::min<std::int64_t>(length / 4096, 500);
+  return blocks == 0 ? length : blocks * 4096;
+}
+
 std::int32_t computeChecksum(const InFile& file, std::int64_t base, const HeaderRecord* header) {
   const std::int64_t length = file.size() - base;
   if (length < 0) return 0;
-  std::int64_t blocks = std::min<std::int64_t>(length / 4096, 500);
-  const std::int64_t covered = blocks == 0 ? length : blocks * 4096;
+  const std::int64_t covered = checksumCoverage(length);
   std::uint32_t sum = 0;
   std::vector<unsigned char> buffer(1 << 16);
   for (std::int64_t at = 0; at < covered;) {

@@ -17,6 +17,8 @@ namespace mzws::store {
 // field, less the addend. `header` stands in for the file's first 256 bytes when given.
 std::int32_t computeChecksum(const InFile& file, std::int64_t base,
                              const HeaderRecord* header = nullptr);
+// How many bytes from the book's start the checksum covers, for a book of `length` bytes.
+std::int64_t checksumCoverage(std::int64_t length);
 // Computes the checksum of a finished book file and writes it into H228.
 void writeChecksum(const std::filesystem::path& path, std::int64_t base = 0);
 // The same through the descriptor of a file being written (read back through it).

@@ -1,6 +1,7 @@
 #include "store/book_reader.h"
 
 #include "store/book_codes.h"
+#include "store/book_patch.h"
 #include "store/constants.h"
 #include "store/error.h"
 #include "store/file_io.h"
@@ -93,8 +94,8 @@ CheckedBook BookReader::openmwsfile(const BookSource& source, const OpenOptions&
   CheckedBook checked;
   checked.source = source;
   checked.mergeUpgrades = options.mergeUpgrades;
-  InFile file;
-  atStage(1, [&] { file = InFile(source.file); });
+  atStage(1, [&] { checked.file = HeldFile::open(source.file); });
+  const InFile& file = checked.file->file();
   const std::int64_t base = source.base;
   if (!file.contains(base, kHeaderSize))
     throw Error(ErrorKind::BadFormat, 0, text::cp936("文件格式错误！"),
@@ -102,31 +103,28 @@ CheckedBook BookReader::openmwsfile(const BookSource& source, const OpenOptions&
   atStage(1, [&] { checked.header = HeaderRecord(file.readAt(base, kHeaderSize).data()); });
   HeaderRecord& h = checked.header;
 
+  if (!options.skipChecks) {
+    std::int32_t expected = 0;
+    atStage(1, [&] { expected = computeChecksum(file, base); });
+    if (h.i32(HeaderRecord::kChecksum) != expected) tampered("file checksum mismatch");
+    if (!h.markerAccepted())
+      throw Error(ErrorKind::BadFormat, 0, text::cp936("文件格式错误！"), "no book marker");
+  }
+  if (!h.checkByteValid()) tampered("header check byte mismatch");
+  // Very old books are stamped "2.2", once they have passed their checks; the stamp goes into
+  // the file only while it is still the one read.
   if (versionOlder(h.version(), "2.2")) {
     h.setVersion("2.2");
     h.updateCheckByte();
     if (options.writeVersionStamp) {
       atStage(1, [&] {
-        OutFile out(source.file, OutFile::Mode::Update);
-        out.writeAt(base, h.view());
-        out.close();
-        writeChecksum(source.file, base);
-        file = InFile(source.file);
-        h = HeaderRecord(file.readAt(base, kHeaderSize).data());
+        const bool stamped = patchHeldBook(*checked.file, base, [&](const InFile&) {
+          return std::vector<BookPatch>{{0, std::string(h.view())}};
+        });
+        if (stamped) h = HeaderRecord(file.readAt(base, kHeaderSize).data());
       });
     }
   }
-  if (!options.skipChecks) {
-    std::int32_t expected = 0;
-    atStage(1, [&] { expected = computeChecksum(file, base, &h); });
-    // An unwritten stamp leaves the stored sum stale; the stamped header stands in for it.
-    const bool stampedInMemory = !options.writeVersionStamp && h.version() == "2.2";
-    if (!stampedInMemory && h.i32(HeaderRecord::kChecksum) != expected)
-      tampered("file checksum mismatch");
-    if (!h.markerAccepted())
-      throw Error(ErrorKind::BadFormat, 0, text::cp936("文件格式错误！"), "no book marker");
-  }
-  if (!h.checkByteValid()) tampered("header check byte mismatch");
   auto open = mwsmeji(h, PasswordSlot::Open);
   if (!open) tampered("open-password slot damaged");
   checked.openPassword = *open;
@@ -156,12 +154,12 @@ void BookReader::open1mwsfile(Book& book, const CheckedBook& checked) {
     const BookSource& src = checked.source;
     const std::int64_t base = src.base;
     book.bookPath = src.file;
-    book.sourcePath = src.file;
     book.sourceBase = base;
     book.fromExecutable = src.fromExecutable;
     book.state = 1;
-    InFile file;
-    atStage(stage, [&] { file = InFile(src.file); });
+    // The file the first stage checked, held open while the book reads items from it.
+    atStage(stage, [&] { book.source = checked.file ? checked.file : HeldFile::open(src.file); });
+    const InFile& file = book.source->file();
 
     // Header and its version fixes.
     book.header = checked.header;

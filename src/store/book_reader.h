@@ -5,6 +5,7 @@
 #include "store/book.h"
 #include "store/exe_slots.h"
 #include "store/header_record.h"
+#include "store/held_file.h"
 
 namespace mzws::store {
 
@@ -19,6 +20,7 @@ struct OpenOptions {
 // What the first stage found: the header (version-stamped), the open password and the notice.
 struct CheckedBook {
   BookSource source;
+  std::shared_ptr<HeldFile> file;  // the file checked, read on by the second stage
   HeaderRecord header;
   std::string openPassword;
   std::string notice;         // password-prompt notice, unscrambled rich text

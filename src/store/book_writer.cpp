@@ -8,6 +8,7 @@
 
 #include "store/book_codes.h"
 #include "store/book_lock.h"
+#include "store/book_patch.h"
 #include "store/constants.h"
 #include "store/error.h"
 #include "store/file_io.h"
@@ -18,6 +19,7 @@
 #include "text/bytes.h"
 #include "text/cp936.h"
 #include "text/title.h"
+#include "text/version.h"
 
 namespace mzws::store {
 namespace fs = std::filesystem;
@@ -68,17 +70,10 @@ void flushCopy(PendingCopy& pending, OutFile& out) {
 
 // Copies an item of n bytes from where it lies to the end of out, joining it to the pending
 // run when it follows it.
-void copyItem(const ItemPlace& place, std::int64_t n, OutFile& out, std::vector<InFile>& cache,
+void copyItem(const ItemPlace& place, std::int64_t n, OutFile& out, ItemFiles& files,
               PendingCopy& pending) {
   if (n <= 0) return;
-  InFile* in = nullptr;
-  for (auto& f : cache)
-    if (f.path() == place.file) in = &f;
-  if (!in) {
-    flushCopy(pending, out);  // the cache may move its files
-    cache.emplace_back(place.file);
-    in = &cache.back();
-  }
+  const InFile* in = &files.of(place);
   if (pending.from == in && place.offset == pending.offset + pending.n) {
     pending.n += n;
     return;
@@ -100,9 +95,9 @@ bool isReadOnlyFile(const fs::path& path) {
 BookWriter::BookWriter(Book& book, Random& random) : book_(book), random_(random) {}
 
 void BookWriter::stage() {
-  std::error_code ec;
-  if (book_.sourcePath.empty() || !fs::is_regular_file(book_.sourcePath, ec)) return;
-  InFile source(book_.sourcePath);
+  // Items are read from the file the book was read from, held open, whatever its path names
+  // now.
+  if (!book_.source) return;
   OutFile stores[4] = {
       OutFile(book_.work().storePath(Store::Content), OutFile::Mode::Append),
       OutFile(book_.work().storePath(Store::Link), OutFile::Mode::Append),
@@ -113,17 +108,11 @@ void BookWriter::stage() {
     if (stores[s].position() != book_.storeEnds[static_cast<std::size_t>(s)])
       throw Error(ErrorKind::Io, 0, {}, "a store file of the work folder changed under the book");
   // Music and properties of entries merged from other sources lie in those files.
-  std::vector<InFile> others;
-  auto fileOf = [&](const ItemPlace& at) -> const InFile& {
-    if (at.file == book_.sourcePath) return source;
-    for (const InFile& f : others)
-      if (f.path() == at.file) return f;
-    return others.emplace_back(at.file);
-  };
+  ItemFiles files;
   auto append = [&](Store s, const ItemPlace& at, std::int64_t n, bool zeroLead) -> std::int32_t {
     OutFile& out = stores[static_cast<int>(s)];
     const std::int64_t pos = out.position();
-    const InFile& from = fileOf(at);
+    const InFile& from = files.of(at);
     if (zeroLead) {
       out.write(lead());
       out.copyFrom(from, at.offset + 4, n - 4);
@@ -251,7 +240,7 @@ void BookWriter::write(const Job& job, const fs::path& target) {
     out.write(catalogItem);
     ++stage_;
 
-    std::vector<InFile> cache;
+    ItemFiles cache;
     PendingCopy pending;
     SectionStarts written;
     written.content = out.position();
@@ -325,13 +314,15 @@ void BookWriter::write(const Job& job, const fs::path& target) {
     out.writeAt(settingsAt, s.view());
     ++stage_;
     writeChecksum(out);
+    // The written file, held from now on when it becomes the book's own.
+    InFile writtenFile = out.reader();
     ++stage_;
     file.commit();
 
     if (job.wholeBook) {
       b.header = h;
       b.settings = s;
-      b.sourcePath = target;
+      b.source = HeldFile::adopt(std::move(writtenFile));
       b.sourceBase = 0;
       b.sections = written;
     }
@@ -370,6 +361,8 @@ bool BookWriter::Savefile(const fs::path& target, SaveMode mode) {
 bool BookWriter::savefile1(const fs::path& target, SaveMode mode) {
   if (!Savefile(target, mode)) return false;
   book_.bookPath = target;
+  // The book now is the written file's, no longer the executable's it may have come from.
+  book_.fromExecutable = false;
   book_.state = 1;
   book_.bookmarksChanged = false;
   return true;
@@ -382,7 +375,7 @@ bool BookWriter::Savemltofile(const fs::path& target, SaveMode mode, const std::
     return false;
   std::error_code ec;
   // Writing over the book's own file would pull its items from under the open book.
-  if (!book_.sourcePath.empty() && fs::equivalent(target, book_.sourcePath, ec)) stage();
+  if (book_.source && fs::equivalent(target, book_.sourcePath(), ec)) stage();
   Job job;
   job.mode = mode;
   for (int p = first; p <= last; ++p) job.records.push_back(book_.catalog.entry(p));
@@ -398,28 +391,29 @@ bool BookWriter::Savemltofile(const fs::path& target, SaveMode mode, const std::
 
 void BookWriter::Savefile3() {
   if (book_.bookPath.empty()) return;
+  const int n = book_.catalog.size();
+  const auto noticeSize = static_cast<std::int32_t>(book_.notice.size());
   try {
     // Only the bookmark marks change; positions in memory may point into the work folder.
-    const std::int64_t at = kHeaderSize + static_cast<std::int64_t>(book_.notice.size());
-    const int n = book_.catalog.size();
-    std::string records;
-    {
-      InFile in(book_.bookPath);
-      HeaderRecord h(in.readAt(0, kHeaderSize).data());
-      if (h.entryCount() != n || h.noticeSize() != static_cast<std::int32_t>(book_.notice.size()))
+    patchOwnFile(book_, [&](const InFile& in) {
+      const HeaderRecord h(in.readAt(0, kHeaderSize).data());
+      if (h.entryCount() != n || h.noticeSize() != noticeSize)
         throw Error(ErrorKind::Refused, 0, {}, "the book file no longer matches the open book");
-      records = in.readAt(at, static_cast<std::size_t>(n) * kRecordSize);
-    }
-    for (int p = 0; p < n; ++p)
-      records[static_cast<std::size_t>(p) * kRecordSize + 12] =
-          book_.catalog.entry(p).bookmarked() ? 1 : 0;
-    OutFile out(book_.bookPath, OutFile::Mode::Update);
-    out.writeAt(at, records);
-    out.close();
-    writeChecksum(book_.bookPath);
+      // Books before 5.0 have 20-byte records; the mark is byte 12 in both forms.
+      const std::size_t size =
+          text::versionOlder(h.version(), "5.0") ? kOldRecordSize : kRecordSize;
+      const std::int64_t at = kHeaderSize + std::int64_t{noticeSize};
+      std::string records = in.readAt(at, static_cast<std::size_t>(n) * size);
+      for (int p = 0; p < n; ++p)
+        records[static_cast<std::size_t>(p) * size + 12] =
+            book_.catalog.entry(p).bookmarked() ? 1 : 0;
+      return std::vector<BookPatch>{{at, std::move(records)}};
+    });
     book_.bookmarksChanged = false;
   } catch (const Error& e) {
-    throw Error(e.kind(), 20, stageMessage(20), e.what());
+    if (e.stage() != 0) throw;
+    throw Error(e.kind(), 20, e.systemMessage().empty() ? stageMessage(20) : e.systemMessage(),
+                e.what());
   }
 }
 

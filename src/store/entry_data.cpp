@@ -24,11 +24,6 @@ EntryData::EntryData(const Book& book, const CatalogEntry& entry) : book_(book),
   if (entry_.contentSize() > 0) content_ = book.contentPlace(entry_);
 }
 
-const InFile& EntryData::open(const std::filesystem::path& path) const {
-  if (!file_.isOpen() || file_.path() != path) file_ = InFile(path);
-  return file_;
-}
-
 bool EntryData::hasTextCopy() const {
   const std::uint8_t k = entry_.kind();
   const bool kindWithCopy =
@@ -44,22 +39,22 @@ std::int64_t EntryData::documentSize() const {
 }
 
 std::uint32_t EntryData::leadWord() const {
-  return static_cast<std::uint32_t>(getI32(open(content_.file).readAt(content_.offset, 4), 0));
+  return static_cast<std::uint32_t>(getI32(open(content_).readAt(content_.offset, 4), 0));
 }
 
-std::int64_t EntryData::payloadOffset() const {
-  return content_.offset + 4 + (hasKindData(entry_.kind()) ? 30 : 0);
+ItemPlace EntryData::payload() const {
+  return content_.advanced(4 + (hasKindData(entry_.kind()) ? 30 : 0));
 }
 
 std::string EntryData::kindData() const {
   if (entry_.contentSize() <= 0 || !hasKindData(entry_.kind())) return {};
-  std::string raw = open(content_.file).readAt(content_.offset + 4, 30);
+  std::string raw = open(content_).readAt(content_.offset + 4, 30);
   return entry_.contentPacked() ? raw : descrambleKindData(raw, leadWord());
 }
 
 EntryData::Item EntryData::documentItem() const {
   if (entry_.contentSize() <= 0) return {};
-  Item item{{content_.file, payloadOffset()}, documentSize()};
+  Item item{payload(), documentSize()};
   if (!entry_.contentPacked()) {
     item.form = Item::Form::ScrambledContent;
     item.key = leadWord();
@@ -69,16 +64,16 @@ EntryData::Item EntryData::documentItem() const {
 
 EntryData::Item EntryData::textCopyItem() const {
   if (!hasTextCopy()) return {};
-  return {{content_.file, payloadOffset() + documentSize() + 4}, entry_.plainTextSize()};
+  return {payload().advanced(documentSize() + 4), entry_.plainTextSize()};
 }
 
 EntryData::Item EntryData::linkItem() const {
   if (!entry_.hasLinkItem()) return {};
   const ItemPlace at = book_.linkPlace(entry_);
-  Item item{{at.file, at.offset + 4}, entry_.linkSize()};
+  Item item{at.advanced(4), entry_.linkSize()};
   if (!entry_.contentPacked()) {
     item.form = Item::Form::ScrambledLinks;
-    item.key = static_cast<std::uint32_t>(getI32(open(at.file).readAt(at.offset, 4), 0));
+    item.key = static_cast<std::uint32_t>(getI32(open(at).readAt(at.offset, 4), 0));
   }
   return item;
 }
@@ -93,7 +88,7 @@ EntryData::Item EntryData::musicItem() const {
 EntryData::Item EntryData::propsItem() const {
   if (entry_.propsSize() <= 0) return {};
   const ItemPlace at = book_.propsPlace(entry_);
-  return {{at.file, at.offset + 4}, entry_.propsSize()};
+  return {at.advanced(4), entry_.propsSize()};
 }
 
 std::string EntryData::unscramble(const Item& item, std::string bytes) {
@@ -109,7 +104,7 @@ std::string EntryData::unscramble(const Item& item, std::string bytes) {
 
 void EntryData::read(const Item& item, const ByteSink& sink) const {
   if (item.size <= 0) return;
-  const InFile& f = open(item.at.file);
+  const InFile& f = open(item.at);
   if (item.form == Item::Form::Packed) {
     unpackData(f, item.at.offset, item.size, sink);
     return;
@@ -127,7 +122,7 @@ void EntryData::read(const Item& item, const ByteSink& sink) const {
 
 std::string EntryData::hold(const Item& item) const {
   if (item.size <= 0) return {};
-  const InFile& f = open(item.at.file);
+  const InFile& f = open(item.at);
   if (item.form == Item::Form::Packed) return unpackDataToString(f, item.at.offset, item.size);
   if (static_cast<std::uint64_t>(item.size) > kMaxHeldItem)
     damaged("stored item of " + std::to_string(item.size) + " bytes, more than may be held");
@@ -137,13 +132,13 @@ std::string EntryData::hold(const Item& item) const {
 std::int64_t EntryData::statedLength(const Item& item) const {
   if (item.size <= 0) return 0;
   if (item.form != Item::Form::Packed) return item.size;
-  return PackedReader(open(item.at.file), item.at.offset, item.size).statedLength();
+  return PackedReader(open(item.at), item.at.offset, item.size).statedLength();
 }
 
 std::string EntryData::prefix(const Item& item, std::size_t atLeast, bool& complete) const {
   complete = true;
   if (item.size <= 0) return {};
-  const InFile& f = open(item.at.file);
+  const InFile& f = open(item.at);
   if (item.form == Item::Form::Packed)
     return unpackDataPrefix(f, item.at.offset, item.size, atLeast, complete);
   const std::int64_t blocks = (static_cast<std::int64_t>(atLeast) + kCopyBlock - 1) / kCopyBlock;
@@ -168,7 +163,7 @@ std::string EntryData::textCopyPrefix(std::size_t atLeast, bool& complete) const
 
 std::filesystem::path EntryData::extractWebPage(const std::filesystem::path& dest) const {
   if (entry_.contentSize() <= 0) return {};
-  return getallfile(open(content_.file), dest, content_.offset + 4, documentSize());
+  return getallfile(open(content_), dest, content_.offset + 4, documentSize());
 }
 
 void EntryData::linkTable(const ByteSink& sink) const { read(linkItem(), sink); }
@@ -186,11 +181,11 @@ std::int64_t EntryData::verify(Store* failed) const {
   Store item = Store::Content;
   try {
     if (entry_.contentSize() > 0) {
-      if (!open(content_.file).contains(content_.offset, entry_.contentItemSize()))
+      if (!open(content_).contains(content_.offset, entry_.contentItemSize()))
         damaged("content item past the end of its store");
       if (entry_.kind() == static_cast<std::uint8_t>(ContentKind::WebPage) &&
           entry_.contentPacked())
-        total += verifyFileSet(open(content_.file), content_.offset + 4, documentSize());
+        total += verifyFileSet(open(content_), content_.offset + 4, documentSize());
       else
         document(count);
       textCopy(count);

@@ -77,14 +77,15 @@ class EntryData {
   std::int64_t statedLength(const Item& item) const;
   std::string prefix(const Item& item, std::size_t atLeast, bool& complete) const;
 
-  const InFile& open(const std::filesystem::path& path) const;
+  const InFile& open(const ItemPlace& place) const { return files_.of(place); }
   std::uint32_t leadWord() const;
-  std::int64_t payloadOffset() const;
+  // Where the payload starts, after the lead word and any kind data.
+  ItemPlace payload() const;
 
   const Book& book_;
   CatalogEntry entry_;
   ItemPlace content_;
-  mutable InFile file_;
+  mutable ItemFiles files_;
 };
 
 // What verifyEntries found wrong with one record: the item and the error; null where sound.

@@ -52,6 +52,7 @@ std::optional<Layout> layoutOf(const InFile& file, std::int64_t base, const Head
 
 // One upgrade file read and checked, ready to be appended.
 struct Upgrade {
+  std::shared_ptr<HeldFile> file;  // the book reads its items through it while open
   HeaderRecord header;
   SettingsBlock settings;
   SectionStarts sections;
@@ -61,9 +62,10 @@ struct Upgrade {
 
 // Reads upgrade file k; nothing when it is to be skipped.
 std::optional<Upgrade> readUpgrade(const fs::path& path, const std::string& password, int k) {
-  InFile file(path);
-  if (!file.contains(0, kHeaderSize)) return std::nullopt;
   Upgrade u;
+  u.file = HeldFile::open(path);
+  const InFile& file = u.file->file();
+  if (!file.contains(0, kHeaderSize)) return std::nullopt;
   u.header = HeaderRecord(file.readAt(0, kHeaderSize).data());
   const HeaderRecord& h = u.header;
   if (h.marker() != upgradeMarker()) return std::nullopt;
@@ -236,7 +238,7 @@ UpgradeMerge UpgradeFiles::merge(Book& book, const fs::path& folder) {
     if (book.catalog.size() - 1 + u->entries > kMergeLimit) break;
     if (book.otherSources.size() < static_cast<std::size_t>(k))
       book.otherSources.resize(static_cast<std::size_t>(k));
-    book.otherSources[static_cast<std::size_t>(k - 1)] = {path, u->sections};
+    book.otherSources[static_cast<std::size_t>(k - 1)] = {path, u->sections, u->file};
     book.catalog.appendCatalog(std::move(u->catalog));
     ++result.files;
     result.entries += u->entries;

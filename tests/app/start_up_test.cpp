@@ -95,7 +95,7 @@ TEST_F(StartUpTest, ExecutableBookOpensItsOwnBook) {
     EXPECT_TRUE(book.fromExecutable);
     EXPECT_EQ(book.state, 3);
     EXPECT_TRUE(book.bookPath.empty());
-    EXPECT_EQ(book.sourcePath, exe);
+    EXPECT_EQ(book.sourcePath(), exe);
     ASSERT_EQ(book.catalog.size(), 2);
     EXPECT_EQ(opener.look().caption, QStringLiteral("墨舟文书-无标题"));
     EXPECT_EQ(shown, QList<int>{arguments.size() == 2 ? 1 : 0});

@@ -9,6 +9,7 @@
 #include "store/old_form.h"
 #include "store/packing.h"
 #include "store/passwords.h"
+#include "text/version.h"
 
 namespace mzws::test {
 namespace {
@@ -167,6 +168,42 @@ TEST(OldBooks, VeryOldBookIsStampedAndReadWithShortRecords) {
   EXPECT_NO_THROW(f.reopen(f.path));
   EXPECT_EQ(b->catalog.entry(f.child).kind(), 0);
   EXPECT_EQ(b->catalog.entry(f.child).musicSize(), 0);
+}
+
+TEST(OldBooks, ABookmarkChangesOnlyItsOwnByteWhateverTheRecordSize) {
+  struct Case {
+    const char* version;
+    bool shortRecords;
+  } cases[] = {{"5.2.7", false}, {"5.0.5", false}, {"4.9.6", true}, {"2.1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    OldBook f;
+    BookBytes bytes(f.path);
+    if (text::versionOlder(c.version, "5.0.6")) bytes.scrambleCatalog();
+    if (c.shortRecords) bytes.shortRecords();
+    bytes.setVersion(c.version);
+    bytes.write();
+    auto b = f.reopen(f.path);
+    const std::string before = readFile(f.path);  // after the stamp of very old books
+    b->catalog.entry(f.child).setBookmarked(true);
+    b->bookmarksChanged = true;
+    store::BookWriter(*b).Savefile3();
+
+    const std::string after = readFile(f.path);
+    ASSERT_EQ(after.size(), before.size());
+    const std::size_t mark = 256 + (c.shortRecords ? 20 : 56) * f.child + 12;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      const bool checksum = i >= HeaderRecord::kChecksum && i < HeaderRecord::kChecksum + 4;
+      if (checksum || i == mark) continue;
+      ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    }
+    EXPECT_EQ(after[mark], 1);
+    auto again = f.reopen(f.path);
+    EXPECT_TRUE(again->catalog.entry(f.child).bookmarked());
+    EXPECT_FALSE(again->catalog.entry(f.top).bookmarked());
+    for (int p = 0; p < again->catalog.size(); ++p)
+      EXPECT_NO_THROW(store::EntryData(*again, p).verify());
+  }
 }
 
 TEST(OldBooks, ScrambledContentIsDescrambled) {

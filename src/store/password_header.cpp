@@ -1,16 +1,13 @@
-#include "app/password_header.h"
+#include "store/password_header.h"
 
-#include "store/book_codes.h"
 #include "store/book_writer.h"
 #include "store/constants.h"
 #include "store/error.h"
 #include "store/file_io.h"
 #include "text/cp936.h"
 
-namespace mzws::app {
+namespace mzws::store {
 namespace {
-
-using store::HeaderRecord;
 
 // The sizes that tie the slots and place the sections: equal when the file is still the one
 // the open book was read from or last saved to.
@@ -24,49 +21,33 @@ bool sameLayout(const HeaderRecord& file, const HeaderRecord& book) {
 
 }  // namespace
 
-bool PasswordHeader::hasFile(const store::Book& book) {
+bool PasswordHeader::hasFile(const Book& book) {
   return !book.fromExecutable && !book.bookPath.empty();
 }
 
-void PasswordHeader::write(store::Book& book, store::PasswordSlot slot, std::string_view password,
-                           store::Random& random) {
-  const std::filesystem::path& path = book.bookPath;
-  if (store::isReadOnlyFile(path))
+FileChange PasswordHeader::write(Book& book, PasswordSlot slot, std::string_view password,
+                                 Random& random) {
+  if (isReadOnlyFile(book.bookPath))
     throw Error(ErrorKind::Refused, 0, text::cp936("该文件的属性是只读或不可写！请另存一文件!"),
                 "the book file is read-only");
-
-  HeaderRecord old, fresh;
-  {
-    store::InFile in(path);
-    old = HeaderRecord(in.readAt(0, store::kHeaderSize).data());
-    if (!sameLayout(old, book.header))
+  // In the book first: a save that stands in for the patch writes it from there.
+  std::string& kept = slot == PasswordSlot::Open     ? book.openPassword
+                      : slot == PasswordSlot::Modify ? book.modifyPassword
+                                                     : book.thirdPassword;
+  kept = password;
+  setPasswordSlot(book.header, slot, password, random);
+  return patchOwnFile(book, [&](const InFile& in) {
+    HeaderRecord fresh(in.readAt(0, kHeaderSize).data());
+    if (!sameLayout(fresh, book.header))
       throw Error(ErrorKind::Refused, 0, {}, "the book file no longer matches the open book");
     // Based on the file's own header: the book's record may hold settings not saved yet. The
     // version and marker stay as the file has them, since the rest of an older file keeps its
     // older layout.
-    fresh = old;
     for (std::size_t i = 0; i < 5; ++i) fresh.setU8(HeaderRecord::kFiller233 + i, random.byte());
-    store::setPasswordSlot(fresh, slot, password, random);
+    setPasswordSlot(fresh, slot, password, random);
     fresh.updateCheckByte();
-    const std::int32_t sum = store::computeChecksum(in, 0, &fresh);
-    fresh.setI32(HeaderRecord::kChecksum, sum);
-  }
-
-  try {
-    store::OutFile out(path, store::OutFile::Mode::Update);
-    out.writeAt(0, fresh.view());
-    out.close();
-  } catch (...) {
-    // Put the old header back so that the file still opens with its old password.
-    try {
-      store::OutFile out(path, store::OutFile::Mode::Update);
-      out.writeAt(0, old.view());
-      out.close();
-    } catch (...) {
-    }
-    throw;
-  }
-  store::setPasswordSlot(book.header, slot, password, random);
+    return std::vector<BookPatch>{{0, std::string(fresh.view())}};
+  });
 }
 
-}  // namespace mzws::app
+}  // namespace mzws::store
