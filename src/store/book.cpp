@@ -100,7 +100,11 @@ bool ItemPlace::missing() const {
 }
 
 const InFile& ItemFiles::of(const ItemPlace& place) {
-  if (place.held) return place.held->file();
+  if (place.held) {
+    // Written into in place by another program, the file no longer holds what was read.
+    if (!place.held->unchanged()) refuseReplaced(place.held->path());
+    return place.held->file();
+  }
   for (const InFile& f : opened_)
     if (f.path() == place.file) return f;
   return opened_.emplace_back(place.file);

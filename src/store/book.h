@@ -31,7 +31,8 @@ struct ItemPlace {
   ItemPlace advanced(std::int64_t n) const { return {file, offset + n, held}; }
 };
 
-// The files items are read from, each opened once.
+// The files items are read from, each opened once. Throws Refused (refuseReplaced) for a held
+// file that another program has written into since it was read.
 class ItemFiles {
  public:
   const InFile& of(const ItemPlace& place);

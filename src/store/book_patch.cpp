@@ -11,7 +11,6 @@
 #include "store/book_writer.h"
 #include "store/error.h"
 #include "store/le.h"
-#include "text/cp936.h"
 
 namespace mzws::store {
 namespace {
@@ -84,12 +83,7 @@ FileChange patchOwnFile(Book& book, const PatchMaker& make) {
   const bool own = book.source && !book.fromExecutable && book.sourceBase == 0 &&
                    !book.bookPath.empty() && book.source->path() == book.bookPath;
   if (own && patchHeldBook(*book.source, 0, make)) return FileChange::Patched;
-  if (book.locked() || book.dataError || book.catalog.empty())
-    throw Error(ErrorKind::Refused, 0,
-                text::cp936("文书文件已被其他程序替换或改动，为免损坏它，这次的修改没有写入！"),
-                book.bookPath.string() +
-                    " is no longer the file the book was read from (another program replaced or "
-                    "rewrote it); the change was not written");
+  if (book.locked() || book.dataError || book.catalog.empty()) refuseReplaced(book.bookPath);
   BookWriter writer(book);
   writer.keepCover(true);
   writer.savefile1(book.bookPath, SaveMode::SaveAs);

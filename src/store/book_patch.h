@@ -31,8 +31,8 @@ enum class FileChange { Patched, Saved };
 
 // Patches the open book's own file. When its path no longer names the file the book was read
 // from, the whole book is written there instead, as "另存为" writes it (open mode and cover
-// kept) — unless the book may not be saved (locked, or a data error), which throws Refused with
-// our message and writes nothing.
+// kept) — unless the book may not be saved (locked, a data error, or the file it was read from
+// rewritten in place), which refuses (refuseReplaced) and writes nothing.
 FileChange patchOwnFile(Book& book, const PatchMaker& make);
 
 }  // namespace mzws::store

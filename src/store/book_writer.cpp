@@ -343,7 +343,8 @@ bool BookWriter::Savefile(const fs::path& target, SaveMode mode) {
   try {
     stage();
   } catch (const Error& e) {
-    throw Error(e.kind(), stage_, stageMessage(stage_), e.what());
+    throw Error(e.kind(), stage_,
+                e.systemMessage().empty() ? stageMessage(stage_) : e.systemMessage(), e.what());
   }
   Job job;
   job.mode = mode;

@@ -1,15 +1,22 @@
 #include "store/held_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "store/error.h"
+#include "text/cp936.h"
 
 namespace mzws::store {
+
+void refuseReplaced(const std::filesystem::path& path) {
+  throw Error(ErrorKind::Refused, 0,
+              text::cp936("文书文件已被其他程序替换或改动，为免损坏它，这次的修改没有写入！"),
+              path.string() +
+                  " is no longer the file the book was read from (another program replaced or "
+                  "rewrote it); the change was not written");
+}
 
 FileIdentity identityOf(int fd, const std::filesystem::path& path) {
   struct stat st {};
@@ -32,21 +39,9 @@ std::shared_ptr<HeldFile> HeldFile::adopt(InFile file) {
   return std::shared_ptr<HeldFile>(new HeldFile(std::move(file)));
 }
 
-bool HeldFile::sameAs(int fd) const {
-  return identityOf(fd, path()) == identity_ && identityOf(file_.fd(), path()) == identity_;
-}
+bool HeldFile::unchanged() const { return identityOf(file_.fd(), path()) == identity_; }
 
-bool HeldFile::atPath() const {
-  const int fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool same = false;
-  try {
-    same = sameAs(fd);
-  } catch (const Error&) {
-  }
-  ::close(fd);
-  return same;
-}
+bool HeldFile::sameAs(int fd) const { return identityOf(fd, path()) == identity_ && unchanged(); }
 
 void HeldFile::patched() { identity_ = identityOf(file_.fd(), path()); }
 

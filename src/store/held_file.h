@@ -16,6 +16,10 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// Refuses to write from or into a book file that another program replaced or rewrote since it
+// was read: Refused, with our message and an English detail naming the path.
+[[noreturn]] void refuseReplaced(const std::filesystem::path& path);
+
 // The identity of an open file; throws Io.
 FileIdentity identityOf(int fd, const std::filesystem::path& path);
 
@@ -33,11 +37,11 @@ class HeldFile {
   const InFile& file() const { return file_; }
   const std::filesystem::path& path() const { return file_.path(); }
 
-  // True when the file open at fd is the one held, unchanged since it was opened or last
-  // patched by us, and the held one itself is unchanged.
+  // True when nothing has written into the held file since it was opened or last patched by
+  // us (another program may overwrite a file in place, under the same inode).
+  bool unchanged() const;
+  // True when the file open at fd is the held one, and unchanged.
   bool sameAs(int fd) const;
-  // True when the path still names the held file, unchanged.
-  bool atPath() const;
   // Takes the identity again after a patch of ours.
   void patched();
 

@@ -47,6 +47,7 @@ enum class Replacement {
   None,
   RenamedOver,  // a book written elsewhere is renamed over it (a copy, `mws set`, a sync tool)
   NewFile,      // the file is removed and a new one written at its name
+  Overwritten,  // written over in place: the held file itself no longer holds what was read
 };
 
 enum class Operation { ShowEntries, Save, SaveBookmarks, ChangePassword };
@@ -75,7 +76,7 @@ struct ReplacedBookTest : BookFixture, ::testing::Test {
       writeFile(elsewhere, otherBytes);
       fs::rename(elsewhere, path);
     } else {
-      fs::remove(path);
+      if (how == Replacement::NewFile) fs::remove(path);
       writeFile(path, otherBytes);
     }
     fs::create_hard_link(path, witness);
@@ -104,6 +105,10 @@ TEST_F(ReplacedBookTest, TheOpenBookIsReadAndWrittenFromTheFileItWasReadFrom) {
       // A reader's book may not be saved: its bookmarks are refused, the file left alone.
       {Replacement::RenamedOver, Operation::SaveBookmarks, store::OpenMode::ReadOnly, true},
       {Replacement::NewFile, Operation::SaveBookmarks, store::OpenMode::Browse, true},
+      // What was read is gone: nothing is written from it.
+      {Replacement::Overwritten, Operation::Save, store::OpenMode::Normal, true},
+      {Replacement::Overwritten, Operation::SaveBookmarks, store::OpenMode::Normal, true},
+      {Replacement::Overwritten, Operation::ChangePassword, store::OpenMode::Normal, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
