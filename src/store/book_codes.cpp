@@ -12,7 +12,7 @@ std::int64_t checksumCoverage(std::int64_t length) {
   return blocks == 0 ? length : blocks * 4096;
 }
 
-std::int32_t computeChecksum(const InFile& file, std::int64_t base, const HeaderRecord* header) {
+std::int32_t computeChecksum(const InFile& file, std::int64_t base) {
   const std::int64_t length = file.size() - base;
   if (length < 0) return 0;
   const std::int64_t covered = checksumCoverage(length);
@@ -21,10 +21,6 @@ std::int32_t computeChecksum(const InFile& file, std::int64_t base, const Header
   for (std::int64_t at = 0; at < covered;) {
     const auto n = static_cast<std::size_t>(std::min<std::int64_t>(covered - at, buffer.size()));
     file.readAt(base + at, buffer.data(), n);
-    if (header && at < 256) {
-      const auto over = static_cast<std::size_t>(std::min<std::int64_t>(256 - at, n));
-      std::copy(header->data() + at, header->data() + at + over, buffer.data());
-    }
     for (std::size_t i = 0; i < n; ++i) {
       const std::int64_t pos = at + static_cast<std::int64_t>(i);
       constexpr std::int64_t kField = HeaderRecord::kChecksum;

@@ -14,12 +14,13 @@ namespace mzws::store {
 
 // The file checksum (H228) of the book at `base` of a file: the byte sum of its first
 // min(L / 4096, 500) blocks (the whole book when shorter than one block) without the checksum
-// field, less the addend. `header` stands in for the file's first 256 bytes when given.
-std::int32_t computeChecksum(const InFile& file, std::int64_t base,
-                             const HeaderRecord* header = nullptr);
+// field, less the addend.
+std::int32_t computeChecksum(const InFile& file, std::int64_t base);
 // How many bytes from the book's start the checksum covers, for a book of `length` bytes.
 std::int64_t checksumCoverage(std::int64_t length);
-// Computes the checksum of a finished book file and writes it into H228.
+// Computes the checksum of a book file at a path and writes it into H228, whatever file the path
+// names: for tools that make test books. The program patches an open book's file only through
+// patchHeldBook.
 void writeChecksum(const std::filesystem::path& path, std::int64_t base = 0);
 // The same through the descriptor of a file being written (read back through it).
 void writeChecksum(OutFile& file, std::int64_t base = 0);
