@@ -50,7 +50,7 @@ bool inSection(std::int32_t offset, std::int64_t size, std::int64_t sectionSize)
 // The sections are copied whole, so every item must lie inside its own, and read back as
 // opening and verify read it: unpacking to its stated length, with file-set names that stay in
 // their folder. Throws the merge's message for the first item that does not.
-void checkAddedItems(Book& book, const std::filesystem::path& file, const SectionStarts& starts,
+void checkAddedItems(Book& book, const std::shared_ptr<HeldFile>& file, const SectionStarts& starts,
                      const std::array<std::int64_t, 4>& sizes, std::vector<CatalogEntry> records) {
   auto size = [&](Store s) { return sizes[static_cast<std::size_t>(s)]; };
   for (const CatalogEntry& e : records) {
@@ -68,7 +68,7 @@ void checkAddedItems(Book& book, const std::filesystem::path& file, const Sectio
       sectionError(sectionMessage(Store::Props), "properties outside their section");
   }
   // Read where they lie, as the items of another book file are.
-  book.otherSources.push_back({file, starts});
+  book.otherSources.push_back({file->path(), starts, file});
   const auto source = static_cast<std::uint8_t>(book.otherSources.size() + 1);
   for (CatalogEntry& e : records) e.setContentStore(source);
   std::vector<ItemFailure> failures;
@@ -99,7 +99,9 @@ void BookMerger::openmwsfile11(Book& book, const std::filesystem::path& path, Me
 
 void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode mode) {
   if (book.locked()) refuse("当前文件要处于可修改模式下才可添加另一文件!");
-  InFile file(source.file);
+  // One descriptor for all that is read, checked and copied, whatever the path names meanwhile.
+  const std::shared_ptr<HeldFile> held = HeldFile::open(source.file);
+  const InFile& file = held->file();
   const std::int64_t base = source.base;
   if (!file.contains(base, kHeaderSize)) refuse("被添加文件的格式不对或被修改过!");
   const HeaderRecord h(file.readAt(base, kHeaderSize).data());
@@ -200,7 +202,7 @@ void BookMerger::openmwsfile11(Book& book, const BookSource& source, MergeMode m
     }
   }
 
-  checkAddedItems(book, source.file, {contentAt, linkAt, musicAt, propsAt},
+  checkAddedItems(book, held, {contentAt, linkAt, musicAt, propsAt},
                   {contentSize, linkSize, musicSize, propsSize}, records);
 
   // Move the records to the ends the work-folder stores have before the sections arrive.
