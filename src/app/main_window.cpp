@@ -313,12 +313,20 @@ void MainWindow::wireBookmarks() {
     bookmarks_->refresh();
     content_->textPane().setReadOnly(true);
   });
-  // "SQ" shows only when the tool bar is set to show it.
+  // Readers bookmark too: a locked book has the catalog's reader menu, the editor's menu and
+  // "SQ" (the editing catalog menu has its own item).
+  QAction* fromCatalog = catalog_->readerMenu().addAction(
+      QStringLiteral("添加到书签(&A)"), bookmarks_, &navigate::Bookmarks::addFromCatalog);
+  fromCatalog->setObjectName(QStringLiteral("readerBookmark"));
+  auto* fromEditor = new QAction(QStringLiteral("添加到书签(&A)"), this);
+  fromEditor->setObjectName(QStringLiteral("editorBookmark"));
+  connect(fromEditor, &QAction::triggered, bookmarks_, &navigate::Bookmarks::addFromEditor);
+  richText_->editorMenu().addSeparator();
+  richText_->editorMenu().addItem(fromEditor, content::MenuRule::Always);
   QAction* bookmark =
       toolBar_->addAction(QStringLiteral("SQ"), bookmarks_, &navigate::Bookmarks::addFromEditor);
   bookmark->setObjectName(QStringLiteral("bookmarkButton"));
   bookmark->setToolTip(QStringLiteral("添加到书签"));
-  bookmark->setVisible(false);
   saver_->setBookmarkKeeper([this] { bookmarks_->keepSideFile(); });
 
   entryProperties_ = new navigate::EntryProperties(session_, this, this);

@@ -62,6 +62,7 @@ void Bookmarks::choose(int row) {
   const int p = positions_.at(row);
   if (p < 0 || p >= session_.book().catalog.size()) return;
   emit session_.showEntryRequested(p);
+  emit session_.entryChosen(p);
 }
 
 int Bookmarks::remove(int row) {

@@ -17,6 +17,10 @@ CatalogNavigator::CatalogNavigator(session::Session& session, CatalogPane& pane,
   });
   connect(&session_, &session::Session::currentEntryChanged, this,
           &CatalogNavigator::followCurrent);
+  connect(&session_, &session::Session::entryChosen, this, [this](int position) {
+    if (session_.book().currentEntry == position && history_.at(history_.cursor()) != position)
+      history_.push(position);
+  });
   pathLine_ = pathLineFor(-1);
 }
 

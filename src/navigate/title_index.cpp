@@ -51,6 +51,7 @@ int TitleIndex::showTitle(int row) {
     if (catalog.title(p) != title) continue;
     if (occurrence-- > 0) continue;
     emit session_.showEntryRequested(p);
+    emit session_.entryChosen(p);
     return p;
   }
   // The title changed since the list was made: nothing outside the catalog is shown.

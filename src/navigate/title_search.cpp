@@ -120,6 +120,7 @@ void TitleSearch::choose(int row) {
   // A stale position never reaches past the catalog.
   if (p < 0 || p >= session_.book().catalog.size()) return;
   emit session_.showEntryRequested(p);
+  emit session_.entryChosen(p);
   area_.textPane().setReadOnly(true);
   if (mode_ == Mode::FullText) selectKeyword();
 }

@@ -76,6 +76,9 @@ class Session : public QObject {
   void currentEntryChanged(int position);
   // A feature asks the content area to show the entry at position.
   void showEntryRequested(int position);
+  // A reader went to the entry at position from a list (bookmarks, search results, the index);
+  // once it is current it joins the visited entries, as a catalog click does.
+  void entryChosen(int position);
   // The book's changed state moved (captions follow it).
   void bookStateChanged();
   // Catalog clicks were blocked (a page is loading) or allowed again.

@@ -1,0 +1,202 @@
+// What a reader reaches in the window: bookmarks from every menu, the visited entries behind
+// "后退" and "前进".
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+
+#include "app/book_opener.h"
+#include "app/floating_window.h"
+#include "app/main_window.h"
+#include "app_fixture.h"
+#include "content/content_area.h"
+#include "navigate/bookmark_tab.h"
+#include "navigate/catalog_model.h"
+#include "navigate/catalog_pane.h"
+#include "navigate/index_tab.h"
+#include "navigate/search_tab.h"
+#include "platform/rich_text_edit.h"
+
+namespace mzws::test {
+namespace {
+
+namespace fs = std::filesystem;
+using store::OpenMode;
+
+struct ReaderWindowTest : AppFixture, ::testing::Test {
+  app::FloatingWindow floating;
+  std::unique_ptr<app::MainWindow> window = std::make_unique<app::MainWindow>(*session, floating);
+
+  void SetUp() override {
+    QObject::connect(&floating, &app::FloatingWindow::closed, [this] { window->endOfRun(); });
+  }
+  QTabWidget* tabs() const { return window->findChild<QTabWidget*>(QStringLiteral("catalogTabs")); }
+  navigate::CatalogPane* pane() const { return window->findChild<navigate::CatalogPane*>(); }
+  QTreeView* tree() const { return pane()->tree(); }
+  content::ContentArea* area() const { return window->findChild<content::ContentArea*>(); }
+  QToolBar* toolBar() const { return window->findChild<QToolBar*>(QStringLiteral("toolBar")); }
+  QAction* toolButton(const QString& caption) const {
+    for (QAction* a : toolBar()->actions())
+      if (a->text() == caption) return a;
+    return nullptr;
+  }
+
+  // The item of the menu that popped up, when it is shown there.
+  static QAction* popupItem(const QString& caption) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return nullptr;
+    for (QAction* a : menu->actions())
+      if (a->isVisible() && a->text() == caption) return a;
+    return nullptr;
+  }
+  // Picks an item from the menu that popped up and closes the menu.
+  static bool pick(const QString& caption) {
+    QAction* a = popupItem(caption);
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    if (!a) return false;
+    a->trigger();
+    return true;
+  }
+  // Right-clicks on the catalog tree.
+  void rightClickCatalog() {
+    const QPoint at = tree()->visualRect(pane()->model().indexOf(0)).center();
+    emit tree()->customContextMenuRequested(at);
+  }
+  // Right-clicks in the editor.
+  void rightClickEditor() {
+    QWidget* viewport = area()->textPane().viewport();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(10, 10));
+  }
+  // Clicks the button of a tool-bar action.
+  void click(QAction* action) {
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isVisible());
+    QTest::mouseClick(toolBar()->widgetForAction(action), Qt::LeftButton);
+  }
+  // Clicks a row of a list and waits for nothing: lists act on the click.
+  static void clickRow(QListWidget* list, int row) {
+    ASSERT_LT(row, list->count());
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+  // Clicks an entry in the catalog and waits until it is current.
+  void clickEntry(int position) {
+    tabs()->setCurrentWidget(pane());
+    const QRect rect = tree()->visualRect(pane()->model().indexOf(position));
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_TRUE(waitUntil([&] { return session->book().currentEntry == position; }));
+  }
+};
+
+TEST_F(ReaderWindowTest, ReadersBookmarkFromEveryMenuAndTheSideFileKeepsIt) {
+  enum class From { CatalogMenu, EditorMenu, Button };
+  struct Case {
+    const char* name;
+    OpenMode mode;
+    From from;
+  };
+  const Case cases[] = {
+      {"read-only, catalog menu", OpenMode::ReadOnly, From::CatalogMenu},
+      {"browse, catalog menu", OpenMode::Browse, From::CatalogMenu},
+      {"read-only, editor menu", OpenMode::ReadOnly, From::EditorMenu},
+      {"browse, SQ", OpenMode::Browse, From::Button},
+  };
+  ASSERT_TRUE(window->startUp({}));
+  std::vector<std::string> names;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BookSpec spec;
+    spec.entries = {{"一", "甲"}, {"二", "乙"}, {"三", "丙"}};
+    spec.mode = c.mode;
+    names.push_back("Reader" + std::to_string(names.size()));
+    // Opening the next book keeps the bookmarks of the one before.
+    prompter.answerFile(QString::fromStdString(executableBook(names.back(), spec, 940).string()));
+    window->opener().openCommand();
+    ASSERT_TRUE(session->book().locked());
+    clickEntry(2);
+    switch (c.from) {
+      case From::CatalogMenu:
+        rightClickCatalog();
+        EXPECT_TRUE(pick(QStringLiteral("添加到书签(&A)")));
+        break;
+      case From::EditorMenu:
+        rightClickEditor();
+        EXPECT_TRUE(pick(QStringLiteral("添加到书签(&A)")));
+        break;
+      case From::Button:
+        click(toolButton(QStringLiteral("SQ")));
+        break;
+    }
+    tabs()->setCurrentWidget(window->findChild<navigate::BookmarkTab*>());
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("bookmarkList"));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("三"));
+  }
+  window->close();
+  for (const std::string& name : names)
+    EXPECT_EQ(readFile(dir / (name + "书签.msq")), std::string("\x01\0\0\0\x02\0\0\0", 8)) << name;
+}
+
+TEST_F(ReaderWindowTest, BackReturnsThroughEveryKindOfJump) {
+  enum class From { Catalog, Bookmark, Search, Index };
+  const std::pair<const char*, From> cases[] = {{"catalog", From::Catalog},
+                                                {"bookmark", From::Bookmark},
+                                                {"search", From::Search},
+                                                {"index", From::Index}};
+  BookSpec spec;
+  spec.entries = {{"甲", "一"}, {"乙", "二"}, {"丙", "三"}, {"丁", "四"}};
+  const fs::path book = writeBook("history.mws", spec);
+  ASSERT_TRUE(window->startUp({QString::fromStdString(book.string())}));
+  for (const auto& [name, from] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(window->opener().openFile(book, false), app::BookOpener::Result::Opened);
+    ASSERT_EQ(session->book().currentEntry, 0);
+    clickEntry(1);
+    clickEntry(2);
+    switch (from) {
+      case From::Catalog:
+        clickEntry(3);
+        break;
+      case From::Bookmark: {
+        session->book().catalog.entry(3).setBookmarked(true);
+        tabs()->setCurrentWidget(window->findChild<navigate::BookmarkTab*>());
+        clickRow(window->findChild<QListWidget*>(QStringLiteral("bookmarkList")), 0);
+        break;
+      }
+      case From::Search: {
+        auto* tab = window->findChild<navigate::SearchTab*>();
+        tabs()->setCurrentWidget(tab);
+        tab->keywordBox()->setText(QStringLiteral("丁"));
+        QMetaObject::invokeMethod(tab->keywordBox(), "returnPressed");
+        clickRow(tab->results(), 0);
+        break;
+      }
+      case From::Index: {
+        auto* tab = window->findChild<navigate::IndexTab*>();
+        tabs()->setCurrentWidget(tab);
+        const QList<QListWidgetItem*> found =
+            tab->list()->findItems(QStringLiteral("丁"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        clickRow(tab->list(), tab->list()->row(found.first()));
+        break;
+      }
+    }
+    ASSERT_EQ(session->book().currentEntry, 3);
+    QList<int> visited;
+    for (const char* button : {"后退", "后退", "后退", "前进", "前进", "前进"}) {
+      click(toolButton(QString::fromUtf8(button)));
+      visited << session->book().currentEntry;
+    }
+    EXPECT_EQ(visited, (QList<int>{2, 1, 0, 1, 2, 3}));
+  }
+  window->close();
+}
+
+}  // namespace
+}  // namespace mzws::test
