@@ -617,7 +617,7 @@ void MainWindow::wirePublishing() {
   settingsButton->setMenu(&settingsMenu_->menu());
   QAction* settingsAction = toolBar_->addWidget(settingsButton);
   connect(settingsMenu_, &publish::SettingsButtonMenu::fontRequested, richText_,
-          &content::RichTextContent::fontButton);
+          &content::RichTextContent::textFontCommand);
 
   // What an opened book hides; what the last book hid comes back first.
   auto hiddenByBook = std::make_shared<QList<QPointer<QAction>>>();

@@ -226,6 +226,10 @@ void RichTextContent::paragraphButton() {
   if (editing() && textShowing()) paragraphDialog();
 }
 
+void RichTextContent::textFontCommand() {
+  if (textShowing()) fontDialog();
+}
+
 void RichTextContent::fontDialog() {
   platform::RichTextEdit& ed = editor();
   // A reader may restyle the whole text; the read-only editor stores nothing of it.

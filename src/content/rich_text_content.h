@@ -67,6 +67,9 @@ class RichTextContent : public QObject {
   // The tool bar's "字体" and "段落": the dialogs, only while the editor is writable and showing.
   void fontButton();
   void paragraphButton();
+  // "文本字体设置(&T)": the font dialog while the text pane is showing, the locked book's reader
+  // included (its only font command).
+  void textFontCommand();
   // The paragraph dialog once made (null before its first use).
   ParagraphDialog* paragraphWindow() const;
 

@@ -46,6 +46,8 @@ void fill(store::Book& book, const BookSpec& spec) {
   book.header.setI32(store::HeaderRecord::kEditorColour, spec.editorColour);
   book.header.setI32(store::HeaderRecord::kTreeColour, spec.catalogColour);
   book.header.setU8(store::HeaderRecord::kSkin, static_cast<std::uint8_t>(spec.skin));
+  book.settings.setU8(SettingsBlock::kShowFontBrowse, spec.fontCommand ? 1 : 0);
+  book.upgradePasswordText = text::cp936(spec.upgradePassword);
   for (int i = 0; i < 4; ++i)
     book.settings.setI32(SettingsBlock::kWindow + 4 * static_cast<std::size_t>(i),
                          spec.window[static_cast<std::size_t>(i)]);

@@ -47,6 +47,8 @@ struct BookSpec {
   std::int32_t editorColour = 0, catalogColour = 0;
   std::array<std::int32_t, 4> window{};  // left, top, width, height
   int skin = 0;                          // the window skin, 0 to 3
+  bool fontCommand = false;              // the book shows "文本字体设置(&T)" (S354)
+  std::string upgradePassword;           // UTF-8
 };
 
 // A fresh program folder ($MZWS_HOME), a scripted user and a session over it, and helpers that

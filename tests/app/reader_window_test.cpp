@@ -1,5 +1,5 @@
 // What a reader reaches in the window: bookmarks from every menu, the visited entries behind
-// "后退" and "前进".
+// "后退" and "前进", the text font of a locked book.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "app/book_opener.h"
@@ -16,6 +17,8 @@
 #include "app/main_window.h"
 #include "app_fixture.h"
 #include "content/content_area.h"
+#include "content/format_chooser.h"
+#include "content/rich_text_content.h"
 #include "navigate/bookmark_tab.h"
 #include "navigate/catalog_model.h"
 #include "navigate/catalog_pane.h"
@@ -28,6 +31,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using store::OpenMode;
+
+// Answers the font dialog with bold and counts how often it was asked.
+struct BoldChooser : content::FormatChooser {
+  std::optional<content::FontChoice> chooseFont(const platform::CharAttributes&, bool) override {
+    ++asked;
+    content::FontChoice choice;
+    choice.attributes.style = platform::CharAttributes::Bold;
+    return choice;
+  }
+  std::optional<QColor> chooseColour(const QColor&) override { return std::nullopt; }
+  int asked = 0;
+};
 
 struct ReaderWindowTest : AppFixture, ::testing::Test {
   app::FloatingWindow floating;
@@ -194,6 +209,34 @@ TEST_F(ReaderWindowTest, BackReturnsThroughEveryKindOfJump) {
       visited << session->book().currentEntry;
     }
     EXPECT_EQ(visited, (QList<int>{2, 1, 0, 1, 2, 3}));
+  }
+  window->close();
+}
+
+TEST_F(ReaderWindowTest, TheTextFontCommandRestylesALockedBooksText) {
+  BoldChooser chooser;
+  window->findChild<content::RichTextContent*>()->setChooser(&chooser);
+  ASSERT_TRUE(window->startUp({}));
+  for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::Browse}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    BookSpec spec;
+    spec.entries = {{"一", "天地玄黄"}, {"二", "宇宙洪荒"}};
+    spec.mode = mode;
+    spec.fontCommand = true;
+    const fs::path book = writeBook("font" + std::to_string(static_cast<int>(mode)) + ".mws", spec);
+    ASSERT_EQ(window->opener().openFile(book, false), app::BookOpener::Result::Opened);
+    ASSERT_TRUE(waitUntil([&] { return area()->textPane().toPlainText() == "天地玄黄"; }));
+    const int asked = chooser.asked;
+    const int state = session->book().state;
+    auto* button = window->findChild<QToolButton*>(QStringLiteral("settingsButton"));
+    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+    ASSERT_TRUE(pick(QStringLiteral("文本字体设置(&T)")));
+    EXPECT_EQ(chooser.asked, asked + 1);
+    platform::RichTextEdit& editor = area()->textPane();
+    EXPECT_EQ(editor.selectionLength(), 0);
+    editor.setSelection(3, 1);
+    EXPECT_TRUE(editor.charAttributes().style & platform::CharAttributes::Bold);
+    EXPECT_EQ(session->book().state, state);
   }
   window->close();
 }
