@@ -29,6 +29,14 @@ QString bareName(const store::Book& book) {
   return QFileInfo(fromPath(book.bookPath)).completeBaseName();
 }
 
+// A caption text as the settings store it: the caption, then "!end!" and the notice line.
+void takeCaptionText(BookLook& look, const std::string& cp936) {
+  const QString text = session::Session::fromBook(cp936);
+  const int end = text.indexOf(QStringLiteral("!end!"));
+  look.caption = end < 0 ? text : text.left(end);
+  if (end >= 0) look.noticeLine = text.mid(end + 5);
+}
+
 }  // namespace
 
 QString BookLook::productTitle() { return QStringLiteral("墨舟文书"); }
@@ -122,18 +130,18 @@ BookLook BookLook::forBook(const store::Book& book, const QString& title, const 
     look.hiddenTabs = tabs;
     const int skin = h.skin();
     if (skin >= 1 && skin <= 3) look.skin = skin;
-    // The book's title goes on the top bar, unless the book gives the window a caption of its
-    // own: then the bar shows that caption.
-    if (versionNewer(version, "3.2") && h.u8(HeaderRecord::kCaptionSet) != 1)
+    // The book's title goes on the top bar, unless the book or an upgrade file gives the
+    // window a caption of its own: then the bar shows that caption.
+    if (versionNewer(version, "3.2") && h.u8(HeaderRecord::kCaptionSet) != 1 &&
+        !book.upgradeCaption)
       look.skinTitle = title;
   }
 
-  if (h.u8(HeaderRecord::kCaptionSet) == 1 && versionNewer(version, "3.2")) {
-    const QString text = session::Session::fromBook(s.caption());
-    const int end = text.indexOf(QStringLiteral("!end!"));
-    look.caption = end < 0 ? text : text.left(end);
-    if (end >= 0) look.noticeLine = text.mid(end + 5);
-  }
+  if (h.u8(HeaderRecord::kCaptionSet) == 1 && versionNewer(version, "3.2"))
+    takeCaptionText(look, s.caption());
+  // The last merged upgrade file that brings a caption has the last word; without a notice of
+  // its own the book's notice stays.
+  if (book.upgradeCaption) takeCaptionText(look, *book.upgradeCaption);
 
   if (versionNewer(version, "5.0.4"))
     look.geometry =

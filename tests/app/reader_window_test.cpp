@@ -1,8 +1,9 @@
 // What a reader reaches in the window: bookmarks from every menu, the visited entries behind
-// "后退" and "前进", the text font of a locked book.
+// "后退" and "前进", the text font of a locked book, what upgrade files bring.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include "app/book_opener.h"
 #include "app/floating_window.h"
 #include "app/main_window.h"
+#include "app/skin_frame.h"
 #include "app_fixture.h"
 #include "content/content_area.h"
 #include "content/format_chooser.h"
@@ -25,6 +27,10 @@
 #include "navigate/index_tab.h"
 #include "navigate/search_tab.h"
 #include "platform/rich_text_edit.h"
+#include "store/book_settings.h"
+#include "store/entry_store.h"
+#include "store/upgrade_files.h"
+#include "text/cp936.h"
 
 namespace mzws::test {
 namespace {
@@ -237,6 +243,58 @@ TEST_F(ReaderWindowTest, TheTextFontCommandRestylesALockedBooksText) {
     editor.setSelection(3, 1);
     EXPECT_TRUE(editor.charAttributes().style & platform::CharAttributes::Bold);
     EXPECT_EQ(session->book().state, state);
+  }
+  window->close();
+}
+
+TEST_F(ReaderWindowTest, AnUpgradeFileCaptionsTheWindowAndFillsTheNoticeLine) {
+  struct Case {
+    const char* name;
+    const char* bookCaption;     // S0 of the published book
+    const char* upgradeCaption;  // caption and notice of the upgrade file
+    const char* upgradeNotice;
+    const char* caption;  // what the window then shows
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"caption and notice", "", "增补版", "增补提示", "增补版", "增补提示"},
+      {"caption over the book's", "原标题!end!原提示", "增补版", "", "增补版", "原提示"},
+  };
+  ASSERT_TRUE(window->startUp({}));
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each book in a folder of its own, where its upgrade file goes.
+    const std::string name = "pub" + std::to_string(n++);
+    fs::create_directories(dir / name);
+    BookSpec spec;
+    spec.entries = {{"序", "正文"}};
+    spec.mode = OpenMode::Browse;
+    spec.caption = c.bookCaption;
+    spec.upgradePassword = "升级";
+    spec.browseTitle = "书名";
+    spec.skin = 1;
+    const fs::path exe = executableBook(name + "/book", spec, 940);
+
+    store::WorkFolder work(dir / name / "author");
+    store::Book upgrade(work);
+    const int p = upgrade.catalog.append(text::cp936("增补"), store::CatalogEntry::fresh());
+    store::EntryStore::commit(upgrade, p,
+                              store::EntryStore::preparePlainText(text::cp936("增补正文")));
+    store::BookSettings(upgrade).setCaptionAndNotice(text::cp936(c.upgradeCaption),
+                                                     text::cp936(c.upgradeNotice));
+    ASSERT_TRUE(store::UpgradeFiles::saveUpgradeFile(
+        upgrade, store::UpgradeFiles::chooseMainFile(exe), text::cp936("升级")));
+
+    ASSERT_EQ(window->opener().openFile(exe, false), app::BookOpener::Result::Opened);
+    ASSERT_EQ(session->book().catalog.size(), 2);
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("noticeLine"))->text(),
+              QString::fromUtf8(c.notice));
+    // The skin's top bar shows the caption too, not the book's title.
+    EXPECT_TRUE(waitUntil([&] {
+      return window->findChild<app::SkinFrame*>()->title() == QString::fromUtf8(c.caption);
+    }));
   }
   window->close();
 }
