@@ -105,11 +105,9 @@ void ContentEngine::showEntry(int position, int& stage) {
   const std::uint8_t kind = entry.kind();
   const bool picture =
       isKind(kind, ContentKind::JpegPicture) || isKind(kind, ContentKind::GifPicture);
-  const bool pictureWindow = picture && entry.linkOffset() == -1;
-  if (!pictureWindow) {
-    book.currentEntry = position;
-    emit session_.currentEntryChanged(position);
-  }
+  // A picture marked for a window of its own shows here too until that window exists.
+  book.currentEntry = position;
+  emit session_.currentEntryChanged(position);
   if (entry.contentSize() <= 0) {
     // A reason shown for the previous entry does not belong over the new blank page.
     area_.clearMessage();
@@ -151,7 +149,7 @@ void ContentEngine::showEntry(int position, int& stage) {
       return giveUp(QStringLiteral("本程序不能播放Flash动画"));
     case ContentKind::PdfDocument:
       file = names_->pdf(TempNames::nameStem(data.kindData()));
-      if (QFile::exists(file)) return showInWeb(position, file, false);
+      if (QFile::exists(file)) return showInWeb(position, file);
       break;
     case ContentKind::HelpFile:
     case ContentKind::ProgramFile:
@@ -190,7 +188,7 @@ void ContentEngine::showEntry(int position, int& stage) {
   }
   addReaderScripts(file, entry);
   ++stage;
-  showInWeb(position, file, pictureWindow);
+  showInWeb(position, file);
 }
 
 void ContentEngine::giveUp(const QString& message) {
@@ -217,18 +215,13 @@ void ContentEngine::showText(const store::CatalogEntry& entry, const std::string
   d.textChanged = false;
 }
 
-void ContentEngine::showInWeb(int position, const QString& file, bool pictureWindow) {
+void ContentEngine::showInWeb(int position, const QString& file) {
   session::DisplayState& d = session_.display();
   if (lastPicture_ != position) {
     removeFile(names_->picture(lastPicture_, true));
     removeFile(names_->picture(lastPicture_, false));
     removeFile(names_->flash(lastPicture_));
     lastPicture_ = position;
-  }
-  if (pictureWindow) {
-    cycle_->enableclick();
-    emit pictureWindowRequested(file);
-    return;
   }
   area_.bringWebForward();
   d.view = session::View::Web;

@@ -73,8 +73,6 @@ class ContentEngine : public QObject {
   const QString& copyPath() const { return copyPath_; }
 
  signals:
-  // A picture entry marked for the picture window was unpacked; page is its picture page.
-  void pictureWindowRequested(const QString& page);
   // A text entry was shown while the catalog tab is active: the catalog takes the focus back.
   void catalogFocusRequested();
 
@@ -82,7 +80,7 @@ class ContentEngine : public QObject {
   void showEntry(int position, int& stage);
   void giveUp(const QString& message);
   void showText(const store::CatalogEntry& entry, const std::string& text);
-  void showInWeb(int position, const QString& file, bool pictureWindow);
+  void showInWeb(int position, const QString& file);
   void addReaderScripts(const QString& file, const store::CatalogEntry& entry);
   // Starts the help file or program of the entry at position, when the reader lets the book
   // run its files.

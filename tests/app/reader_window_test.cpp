@@ -1,12 +1,17 @@
 // What a reader reaches in the window: bookmarks from every menu, the visited entries behind
-// "后退" and "前进", the text font of a locked book, what upgrade files bring.
+// "后退" and "前进", the text font of a locked book, what upgrade files bring, pictures marked
+// for a window of their own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -22,12 +27,16 @@
 #include "content/format_chooser.h"
 #include "content/rich_text_content.h"
 #include "navigate/bookmark_tab.h"
+#include "navigate/catalog_edit_column.h"
 #include "navigate/catalog_model.h"
 #include "navigate/catalog_pane.h"
+#include "navigate/entry_properties_panel.h"
 #include "navigate/index_tab.h"
 #include "navigate/search_tab.h"
 #include "platform/rich_text_edit.h"
+#include "platform/web_view.h"
 #include "store/book_settings.h"
+#include "store/book_writer.h"
 #include "store/entry_store.h"
 #include "store/upgrade_files.h"
 #include "text/cp936.h"
@@ -106,8 +115,10 @@ struct ReaderWindowTest : AppFixture, ::testing::Test {
     const QRect rect = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
   }
-  // Clicks an entry in the catalog and waits until it is current.
+  // Clicks an entry in the catalog and waits until it is current; a page still loading takes
+  // the click back, as it would the user's.
   void clickEntry(int position) {
+    ASSERT_TRUE(waitUntil([&] { return session->display().catalogClicksEnabled; }, 15000));
     tabs()->setCurrentWidget(pane());
     const QRect rect = tree()->visualRect(pane()->model().indexOf(position));
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
@@ -296,6 +307,49 @@ TEST_F(ReaderWindowTest, AnUpgradeFileCaptionsTheWindowAndFillsTheNoticeLine) {
       return window->findChild<app::SkinFrame*>()->title() == QString::fromUtf8(c.caption);
     }));
   }
+  window->close();
+}
+
+TEST_F(ReaderWindowTest, APictureMarkedForItsOwnWindowShowsInTheWindowMeanwhile) {
+  const fs::path jpeg = dir / "p.jpg";
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(jpeg.string()), "JPG"));
+  store::WorkFolder work(dir / "make");
+  store::Book b(work);
+  const int text = b.catalog.append(text::cp936("文"), store::CatalogEntry::fresh());
+  store::EntryStore::commit(b, text, store::EntryStore::preparePlainText(text::cp936("正文")));
+  const int picture = b.catalog.append(text::cp936("图"), store::CatalogEntry::fresh());
+  store::EntryStore::commit(b, picture,
+                            store::EntryStore::prepareFile(jpeg, store::ContentKind::JpegPicture));
+  const fs::path book = dir / "pictures.mws";
+  store::BookWriter(b).Savefile(book, store::SaveMode::SaveAs);
+  ASSERT_TRUE(window->startUp({QString::fromStdString(book.string())}));
+
+  // "目录属性" on the picture, "在新窗口中打开图片(JPG、GIF)" ticked, "确定".
+  clickEntry(picture);
+  QTest::mouseClick(&pane()->findChild<navigate::CatalogEditColumn*>()->button(
+                        navigate::CatalogEditColumn::Button::Properties),
+                    Qt::LeftButton);
+  auto* panel = window->findChild<navigate::EntryPropertiesPanel*>();
+  ASSERT_TRUE(panel && panel->isVisible());
+  ASSERT_TRUE(panel->pictureWindowBox()->isEnabled());
+  panel->pictureWindowBox()->setChecked(true);
+  QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+  ASSERT_EQ(session->book().catalog.entry(picture).linkOffset(), -1);
+
+  clickEntry(text);
+  clickEntry(picture);
+  EXPECT_EQ(area()->viewToggle().text(), QStringLiteral("COM"));
+  const QString page = session->display().currentPageFile;
+  EXPECT_TRUE(page.endsWith(QStringLiteral(".htm"))) << page.toStdString();
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return area()->webPane().isVisible() &&
+               area()->webView().location().endsWith(QFileInfo(page).fileName());
+      },
+      15000))
+      << area()->webView().location().toStdString();
   window->close();
 }
 

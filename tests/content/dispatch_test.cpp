@@ -127,21 +127,17 @@ TEST_F(ContentTest, PdfStillInTheRunFolderIsShownWithoutUnpacking) {
   EXPECT_EQ(shownFile(), file);
 }
 
-TEST_F(ContentTest, PictureForThePictureWindowDoesNotBecomeCurrent) {
+TEST_F(ContentTest, PictureForItsOwnWindowShowsInTheWebPaneMeanwhile) {
   const int text = addPlain("current");
   const int p = addFile("p.jpg", jpegBytes(), ContentKind::JpegPicture);
   book().catalog.entry(p).setLinkOffset(-1);
-  QStringList pages;
-  QObject::connect(engine.get(), &content::ContentEngine::pictureWindowRequested,
-                   [&](const QString& page) { pages << page; });
   engine->getdata(text);
   engine->getdata(p);
-  EXPECT_EQ(book().currentEntry, text);
-  EXPECT_EQ(pages, QStringList{run() + "/findhtmtmp1.htm"});
+  EXPECT_EQ(book().currentEntry, p);
+  EXPECT_EQ(display().currentPageFile, run() + "/findhtmtmp1.htm");
   EXPECT_TRUE(QFile::exists(run() + QString("/pic1%1.jpg").arg(p)));
-  EXPECT_TRUE(display().catalogClicksEnabled);
-  EXPECT_EQ(area->viewToggle().text(), "TXT");
-  EXPECT_EQ(area->textPane().toPlainText(), "current");
+  EXPECT_EQ(area->viewToggle().text(), "COM");
+  EXPECT_TRUE(waitFor([&] { return display().catalogClicksEnabled; }));
 }
 
 TEST_F(ContentTest, OfficeKindsAndFilmsShowWhyInTheMessageBar) {
