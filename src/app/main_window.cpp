@@ -366,6 +366,9 @@ void MainWindow::wireRichText() {
   format->addAction(QStringLiteral("段落"), richText_, &content::RichTextContent::paragraphButton);
   format->setVisible(richText_->editing());
   connect(richText_, &content::RichTextContent::editingChanged, format, &QWidget::setVisible);
+  // They act on the text pane only: a page, PDF or picture in front leaves them nothing.
+  format->setEnabled(content_->textInFront());
+  connect(content_, &content::ContentArea::viewChanged, format, &QWidget::setEnabled);
 
   // "查找" sits just before the view toggle.
   auto* find = new QAction(QStringLiteral("查找"), this);

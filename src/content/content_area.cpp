@@ -86,19 +86,23 @@ void ContentArea::resizeEvent(QResizeEvent* event) {
 }
 
 void ContentArea::bringTextForward() {
+  const bool changed = !textInFront();
   toggle_->setText(QStringLiteral("TXT"));
   text_->show();
   text_->raise();
   webPane_->hide();
   if (cover_->isVisible()) cover_->raise();
+  if (changed) emit viewChanged(true);
 }
 
 void ContentArea::bringWebForward() {
+  const bool changed = textInFront();
   toggle_->setText(QStringLiteral("COM"));
   webPane_->show();
   webPane_->raise();
   text_->hide();
   if (cover_->isVisible()) cover_->raise();
+  if (changed) emit viewChanged(false);
 }
 
 bool ContentArea::textInFront() const { return toggle_->text() == u"TXT"; }

@@ -55,6 +55,10 @@ class ContentArea : public QWidget {
   void clearMessage();
   void hideZoomButtons();
 
+ signals:
+  // The toggle's caption changed: the text pane (true) or the web pane came in front.
+  void viewChanged(bool textInFront);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
