@@ -392,6 +392,7 @@ void RichTextContent::buildMenu() {
     auto* action = new QAction(QString::fromUtf8(text), this);
     connect(action, &QAction::triggered, this, slot);
     menu_->addItem(action, rule);
+    return action;
   };
   item("字体颜色(&L)", MenuRule::Editing, &RichTextContent::colourDialog);
   item("字体设置(&F)", MenuRule::FontSettings, &RichTextContent::fontDialog);
@@ -400,6 +401,17 @@ void RichTextContent::buildMenu() {
   item("复制(&C)", MenuRule::Copying, &RichTextContent::copy);
   item("粘贴(&P)", MenuRule::CuttingPasting, &RichTextContent::paste);
   item("撤消(&U)", MenuRule::Editing, &RichTextContent::undo);
+  // Ctrl+Y redoes whatever key the desktop gives redo; the item only shows the key, which an
+  // action of the editor carries (a hidden item's key would not work).
+  const QKeySequence redoKey(Qt::CTRL | Qt::Key_Y);
+  QAction* redoItem = item("恢复(&R)", MenuRule::Editing, &RichTextContent::redo);
+  redoItem->setShortcut(redoKey);
+  redoItem->setShortcutContext(Qt::WidgetShortcut);
+  auto* redoAction = new QAction(this);
+  redoAction->setShortcut(redoKey);
+  redoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(redoAction, &QAction::triggered, this, &RichTextContent::redo);
+  editor().addAction(redoAction);
   item("全选(&A)", MenuRule::Copying, &RichTextContent::selectAll);
   menu_->addSeparator();
   item("导入图片(&T)", MenuRule::Editing, &RichTextContent::importPicture);
@@ -471,6 +483,10 @@ void RichTextContent::paste() {
 }
 
 void RichTextContent::undo() { editor().undo(); }
+
+void RichTextContent::redo() {
+  if (editing()) editor().redo();
+}
 
 void RichTextContent::selectAll() {
   editor().setFocus(Qt::OtherFocusReason);

@@ -104,6 +104,8 @@ class RichTextContent : public QObject {
   void copy();
   void paste();
   void undo();
+  // "恢复(&R)" and Ctrl+Y: what undo took back, while the editor is writable.
+  void redo();
   void selectAll();
   // "插入表格...": asks for rows and columns and inserts the table at the caret.
   void insertTable();
