@@ -42,6 +42,7 @@
 #include "navigate/catalog_navigator.h"
 #include "navigate/catalog_pane.h"
 #include "navigate/entry_properties.h"
+#include "navigate/expanded_branches.h"
 #include "navigate/index_tab.h"
 #include "navigate/search_tab.h"
 #include "navigate/title_index.h"
@@ -76,6 +77,8 @@ void MainWindow::buildCentre() {
   richText_ = new content::RichTextContent(session_, *content_, *engine_, this);
   catalog_ = new navigate::CatalogPane(session_, this);
   navigator_ = new navigate::CatalogNavigator(session_, *catalog_, this);
+  new navigate::ExpandedBranches(session_, *catalog_,
+                                 session::Session::programFolder() / "expanded.lst", this);
   opener_ = new BookOpener(session_, this);
   startUp_ = new StartUp(session_, *opener_, session_.programPath(), this);
   startUp_->setCleanUp([this] { engine_->deleteallfile(); });

@@ -37,6 +37,8 @@ CatalogPane::CatalogPane(session::Session& session, QWidget* parent)
   collapseAll_ =
       readerMenu_->addAction(QStringLiteral("关闭全部目录(&C)"), this, &CatalogPane::collapseAll);
   connect(tree_, &QWidget::customContextMenuRequested, this, &CatalogPane::showMenu);
+  connect(tree_, &QTreeView::expanded, this, &CatalogPane::expansionChanged);
+  connect(tree_, &QTreeView::collapsed, this, &CatalogPane::expansionChanged);
 
   delay_.setSingleShot(true);
   delay_.setInterval(kSelectionDelayMs);
@@ -73,9 +75,15 @@ void CatalogPane::select(int position) {
   quiet_ = false;
 }
 
-void CatalogPane::expandAll() { tree_->expandAll(); }
+void CatalogPane::expandAll() {
+  tree_->expandAll();
+  emit expansionChanged();
+}
 
-void CatalogPane::collapseAll() { tree_->collapseAll(); }
+void CatalogPane::collapseAll() {
+  tree_->collapseAll();
+  emit expansionChanged();
+}
 
 void CatalogPane::setBackground(const QColor& colour) {
   QPalette palette = tree_->palette();

@@ -61,6 +61,8 @@ class CatalogPane : public QWidget {
  signals:
   // The selection settled on position (the user moved it).
   void selectionSettled(int position);
+  // Entries were expanded or collapsed, one at a time or all at once.
+  void expansionChanged();
 
  private:
   void selectionMoved();

@@ -1,6 +1,6 @@
 // What a reader reaches in the window: bookmarks from every menu, the visited entries behind
 // "后退" and "前进", the text font of a locked book, what upgrade files bring, pictures marked
-// for a window of their own.
+// for a window of their own, the formatting buttons, redo, the catalog's expanded branches.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -35,6 +35,7 @@
 #include "navigate/search_tab.h"
 #include "platform/rich_text_edit.h"
 #include "platform/web_view.h"
+#include "store/book_reader.h"
 #include "store/book_settings.h"
 #include "store/book_writer.h"
 #include "store/entry_store.h"
@@ -114,6 +115,30 @@ struct ReaderWindowTest : AppFixture, ::testing::Test {
     ASSERT_LT(row, list->count());
     const QRect rect = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+  // A book of a text, a picture, a PDF and a web page, in this order.
+  fs::path mixedBook() {
+    const fs::path source = dir / "source";
+    fs::create_directories(source);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    EXPECT_TRUE(image.save(QString::fromStdString((source / "p.jpg").string()), "JPG"));
+    writeFile(source / "d.pdf", "%PDF-1.4\n%%EOF\n");
+    writeFile(source / "page.htm", "<html><body><p>page</p></body></html>");
+    store::WorkFolder work(dir / "make-mixed");
+    store::Book b(work);
+    auto add = [&](const char* title, const store::PreparedContent& content) {
+      const int p = b.catalog.append(text::cp936(title), store::CatalogEntry::fresh());
+      store::EntryStore::commit(b, p, content);
+    };
+    using store::EntryStore;
+    add("文", EntryStore::preparePlainText(text::cp936("正文")));
+    add("图", EntryStore::prepareFile(source / "p.jpg", store::ContentKind::JpegPicture));
+    add("表", EntryStore::prepareFile(source / "d.pdf", store::ContentKind::PdfDocument));
+    add("页", EntryStore::prepareWebPage(source / "page.htm"));
+    const fs::path path = dir / "mixed.mws";
+    store::BookWriter(b).Savefile(path, store::SaveMode::SaveAs);
+    return path;
   }
   // Clicks an entry in the catalog and waits until it is current; a page still loading takes
   // the click back, as it would the user's.
@@ -311,19 +336,8 @@ TEST_F(ReaderWindowTest, AnUpgradeFileCaptionsTheWindowAndFillsTheNoticeLine) {
 }
 
 TEST_F(ReaderWindowTest, APictureMarkedForItsOwnWindowShowsInTheWindowMeanwhile) {
-  const fs::path jpeg = dir / "p.jpg";
-  QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  ASSERT_TRUE(image.save(QString::fromStdString(jpeg.string()), "JPG"));
-  store::WorkFolder work(dir / "make");
-  store::Book b(work);
-  const int text = b.catalog.append(text::cp936("文"), store::CatalogEntry::fresh());
-  store::EntryStore::commit(b, text, store::EntryStore::preparePlainText(text::cp936("正文")));
-  const int picture = b.catalog.append(text::cp936("图"), store::CatalogEntry::fresh());
-  store::EntryStore::commit(b, picture,
-                            store::EntryStore::prepareFile(jpeg, store::ContentKind::JpegPicture));
-  const fs::path book = dir / "pictures.mws";
-  store::BookWriter(b).Savefile(book, store::SaveMode::SaveAs);
+  const fs::path book = mixedBook();
+  const int text = 0, picture = 1;
   ASSERT_TRUE(window->startUp({QString::fromStdString(book.string())}));
 
   // "目录属性" on the picture, "在新窗口中打开图片(JPG、GIF)" ticked, "确定".
@@ -350,6 +364,127 @@ TEST_F(ReaderWindowTest, APictureMarkedForItsOwnWindowShowsInTheWindowMeanwhile)
       },
       15000))
       << area()->webView().location().toStdString();
+  window->close();
+}
+
+TEST_F(ReaderWindowTest, TheFormattingButtonsWorkOnlyWithTheTextInFront) {
+  ASSERT_TRUE(window->startUp({QString::fromStdString(mixedBook().string())}));
+  auto* format = window->findChild<QToolBar*>(QStringLiteral("formatToolBar"));
+  auto buttonsEnabled = [&] {
+    for (QAction* a : format->actions())
+      if (!a->isSeparator() && !format->widgetForAction(a)->isEnabled()) return false;
+    return true;
+  };
+  const std::pair<const char*, int> cases[] = {{"picture", 1}, {"PDF", 2}, {"web page", 3}};
+  for (const auto& [name, position] : cases) {
+    SCOPED_TRACE(name);
+    clickEntry(0);
+    ASSERT_TRUE(format->isVisible());
+    EXPECT_TRUE(buttonsEnabled());
+    clickEntry(position);
+    EXPECT_FALSE(buttonsEnabled());
+    // "TXT" brings the editor forward, and the buttons with it.
+    ASSERT_TRUE(waitUntil([&] { return session->display().catalogClicksEnabled; }, 15000));
+    QTest::mouseClick(&area()->viewToggle(), Qt::LeftButton);
+    ASSERT_TRUE(area()->textInFront());
+    EXPECT_TRUE(buttonsEnabled());
+  }
+  window->close();
+}
+
+TEST_F(ReaderWindowTest, RedoTakesBackAnUndoFromTheMenuAndWithCtrlY) {
+  ASSERT_TRUE(window->startUp({QString::fromStdString(threeChapters().string())}));
+  platform::RichTextEdit& editor = area()->textPane();
+  ASSERT_FALSE(editor.isReadOnly());
+  editor.setFocus();
+  editor.moveCursor(QTextCursor::End);
+  QTest::keyClicks(&editor, QStringLiteral("ab"));
+  const QString typed = editor.toPlainText();
+  ASSERT_TRUE(typed.endsWith(QStringLiteral("ab")));
+  for (const char* redo : {"Ctrl+Y", "menu"}) {
+    SCOPED_TRACE(redo);
+    rightClickEditor();
+    ASSERT_TRUE(pick(QStringLiteral("撤消(&U)")));
+    ASSERT_NE(editor.toPlainText(), typed);
+    if (std::string(redo) == "menu") {
+      rightClickEditor();
+      QAction* item = popupItem(QStringLiteral("恢复(&R)"));
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+      ASSERT_TRUE(pick(QStringLiteral("恢复(&R)")));
+    } else {
+      editor.setFocus();
+      QTest::keyClick(&editor, Qt::Key_Y, Qt::ControlModifier);
+    }
+    EXPECT_EQ(editor.toPlainText(), typed);
+  }
+  window->close();
+}
+
+TEST_F(ReaderWindowTest, ABookOpensWithTheBranchesLeftExpanded) {
+  // Two books of 卷一 (章一 (节), 章二), 卷二 (章三).
+  auto nestedBook = [&](const std::string& name) {
+    BookSpec spec;
+    spec.entries = {{"卷一", "一"}, {"章一", "二"}, {"节", "三"},
+                    {"章二", "四"}, {"卷二", "五"}, {"章三", "六"}};
+    const fs::path path = writeBook(name, spec);
+    store::WorkFolder work(dir / ("make-nested-" + name));
+    store::Book b(work);
+    store::BookReader::open(b, store::locateBook(path));
+    b.catalog.moveBranch(1, 0, store::AttachMode::AddChild);
+    b.catalog.moveBranch(2, 1, store::AttachMode::AddChild);
+    b.catalog.moveBranch(3, 0, store::AttachMode::AddChild);
+    b.catalog.moveBranch(5, 4, store::AttachMode::AddChild);
+    store::BookWriter(b).Savefile(path, store::SaveMode::SaveAs);
+    return path;
+  };
+  const fs::path book = nestedBook("volumes.mws");
+  const fs::path other = nestedBook("other.mws");
+  ASSERT_TRUE(window->startUp({QString::fromStdString(book.string())}));
+  ASSERT_EQ(session->book().catalog.level(2), 2);
+
+  auto expanded = [&] {
+    QList<int> open;
+    for (int p = 0; p < session->book().catalog.size(); ++p)
+      if (tree()->isExpanded(pane()->model().indexOf(p))) open << p;
+    return open;
+  };
+  auto clickArrow = [&](int position) {
+    const QRect rect = tree()->visualRect(pane()->model().indexOf(position));
+    const QPoint arrow(rect.left() - tree()->indentation() / 2, rect.center().y());
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, arrow);
+  };
+  auto menuItem = [&](const char* caption) {
+    return [this, caption] {
+      rightClickCatalog();
+      EXPECT_TRUE(pick(QString::fromUtf8(caption)));
+    };
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    QList<int> expanded;  // once the book opens again
+  };
+  const Step steps[] = {
+      {"arrows",
+       [&] {
+         clickArrow(0);
+         clickArrow(1);
+       },
+       {0, 1}},
+      {"one collapsed", [&] { clickArrow(1); }, {0}},
+      {"expand all", menuItem("展开全部目录(&O)"), {0, 1, 4}},
+      {"collapse all", menuItem("关闭全部目录(&C)"), {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->opener().openFile(other, false), app::BookOpener::Result::Opened);
+    EXPECT_EQ(expanded(), QList<int>{});
+    ASSERT_EQ(window->opener().openFile(book, false), app::BookOpener::Result::Opened);
+    EXPECT_EQ(expanded(), step.expanded);
+  }
   window->close();
 }
 
