@@ -81,7 +81,7 @@ ExpandedBranches::ExpandedBranches(session::Session& session, CatalogPane& pane,
 
 std::string ExpandedBranches::bookKey() const {
   const store::Book& book = session_.book();
-  const fs::path& path = book.fromExecutable ? book.sourcePath : book.bookPath;
+  const fs::path path = book.fromExecutable ? book.sourcePath() : book.bookPath;
   if (path.empty()) return {};
   std::error_code ec;
   const fs::path absolute = fs::absolute(path, ec);

@@ -57,6 +57,7 @@ struct BoldChooser : content::FormatChooser {
     return choice;
   }
   std::optional<QColor> chooseColour(const QColor&) override { return std::nullopt; }
+  std::optional<content::TableSize> chooseTableSize() override { return std::nullopt; }
   int asked = 0;
 };
 
