@@ -13,13 +13,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether the program's own executable carries a book in the slot (then span says where), or
+// carries one that cannot be found in it.
+enum class Carried { None, Found, Damaged };
+
+Carried carriedIn(const fs::path& program, std::int64_t slot, std::optional<store::Span>& span) {
+  try {
+    span = store::readBookSlot(store::InFile(program), slot);
+    return span ? Carried::Found : Carried::None;
+  } catch (const std::exception&) {
+    span.reset();
+    return Carried::Damaged;
+  }
+}
+
 // The slot of the program's own executable; nothing when it is empty or cannot be read.
 std::optional<store::Span> ownSlot(const fs::path& program, std::int64_t slot) {
-  try {
-    return store::readBookSlot(store::InFile(program), slot);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  std::optional<store::Span> span;
+  carriedIn(program, slot, span);
+  return span;
 }
 
 void removeQuietly(const fs::path& file) {
@@ -91,10 +103,17 @@ bool StartUp::openNamedBook() {
 }
 
 bool StartUp::openHelpBook() {
-  const std::optional<store::Span> slot = ownSlot(programPath_, store::kHelpSlot);
-  if (!slot) {
-    session_.prompter().message(QStringLiteral("帮助文件已损坏!"));
-    return false;
+  std::optional<store::Span> slot;
+  switch (carriedIn(programPath_, store::kHelpSlot, slot)) {
+    case Carried::None:
+      // A program built without its help book (a plain build) has nothing damaged.
+      session_.prompter().message(QStringLiteral("没有找到帮助文件!"));
+      return false;
+    case Carried::Damaged:
+      session_.prompter().message(QStringLiteral("帮助文件已损坏!"));
+      return false;
+    case Carried::Found:
+      break;
   }
   store::OpenOptions options;
   options.skipChecks = true;

@@ -7,6 +7,8 @@
 #include "app/book_opener.h"
 #include "app_fixture.h"
 #include "store/exe_slots.h"
+#include "store/file_io.h"
+#include "store/le.h"
 
 namespace mzws::test {
 namespace {
@@ -114,10 +116,29 @@ TEST_F(StartUpTest, HelpBookComesFromTheHelpSlot) {
   EXPECT_TRUE(prompter.asked().isEmpty());
 }
 
-TEST_F(StartUpTest, EmptyHelpSlotEndsTheProgram) {
-  const StartUp::Outcome outcome = run({"/usr/share/墨舟文书帮助.mws"});
-  EXPECT_TRUE(outcome.closeform);
-  EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("帮助文件已损坏!")});
+TEST_F(StartUpTest, AMissingOrDamagedHelpBookEndsTheProgramSayingWhich) {
+  // A help slot pointing past the end of the program.
+  const fs::path damaged = dir / "damaged";
+  fs::copy_file(mwsProgram(), damaged);
+  {
+    std::string slot;
+    for (std::int32_t field : {300, static_cast<std::int32_t>(fs::file_size(damaged)) + 10, 0, 100})
+      store::appendI32(slot, field);
+    store::OutFile out(damaged, store::OutFile::Mode::Update);
+    out.writeAt(store::kHelpSlot, slot);
+    out.close();
+  }
+  struct Case {
+    fs::path program;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{mwsProgram(), "没有找到帮助文件!"}, Case{damaged, "帮助文件已损坏!"}}) {
+    prompter.clear();
+    const StartUp::Outcome outcome = run({"/usr/share/墨舟文书帮助.mws"}, c.program);
+    EXPECT_TRUE(outcome.closeform) << c.message;
+    EXPECT_EQ(prompter.messages(), QStringList{QString::fromUtf8(c.message)});
+  }
 }
 
 TEST_F(StartUpTest, EndOfRunRemovesTheRunsFiles) {
