@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <memory>
+#include <vector>
 
 #include "content/book_format.h"
 #include "content/content_area.h"
@@ -56,6 +57,17 @@ bool readable(const store::Book& book, int position) {
 // reason when it failed, else empty.
 void writeBytes(QSaveFile& file, std::string_view bytes) {
   file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// The entries an export could not read, named once: their titles, one a line.
+QString unreadableNotice(const store::Catalog& catalog, const std::vector<int>& positions) {
+  // A long list is cut, so that the box still fits on the screen.
+  constexpr std::size_t kListed = 20;
+  QString text = QStringLiteral("以下目录的文档已损坏，无法读取，只导出了标题：");
+  for (std::size_t i = 0; i < positions.size() && i < kListed; ++i)
+    text += QLatin1Char('\n') + session::Session::fromBook(catalog.title(positions[i]));
+  if (positions.size() > kListed) text += QStringLiteral("\n……共%1个目录").arg(positions.size());
+  return text;
 }
 
 }  // namespace
@@ -287,12 +299,19 @@ void TextTools::exportAllText() {
   } else if (const QString path = session_.prompter().saveFile(
                  QStringLiteral("导出文件"), kTextFilter, QString(), QString(), true);
              !path.isEmpty()) {
-    BusyCursor busy;
-    richText_.storePendingEdits();
-    const QString reason = replaceFile(path, [&](QSaveFile& f) {
-      exporter.writeAllText([&](std::string_view piece) { writeBytes(f, piece); });
-    });
-    if (!reason.isEmpty()) writeFailed(reason);
+    std::vector<int> unreadable;
+    QString reason;
+    {
+      BusyCursor busy;
+      richText_.storePendingEdits();
+      reason = replaceFile(path, [&](QSaveFile& f) {
+        unreadable = exporter.writeAllText([&](std::string_view piece) { writeBytes(f, piece); });
+      });
+    }
+    if (!reason.isEmpty())
+      writeFailed(reason);
+    else if (!unreadable.empty())
+      session_.prompter().message(unreadableNotice(session_.book().catalog, unreadable));
   }
   engine_.extractor().exportBuffer().clear();
   armLinkHover();

@@ -12,6 +12,12 @@
 #include "app/main_window.h"
 #include "app_fixture.h"
 #include "content/content_area.h"
+#include "store/book_codes.h"
+#include "store/book_reader.h"
+#include "store/exe_slots.h"
+#include "store/file_io.h"
+#include "store/le.h"
+#include "text/cp936.h"
 
 namespace mzws::test {
 namespace {
@@ -85,6 +91,57 @@ TEST_F(TextToolsWindowTest, ExportOfAllTextWritesTheBytesOfMwsExportText) {
   ASSERT_EQ(mws.exitCode(), 0) << mws.readAllStandardError().toStdString();
   const std::string bytes = readFile(fromWindow);
   EXPECT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes, readFile(fromMws));
+}
+
+TEST_F(TextToolsWindowTest, ExportOfAllTextNamesTheEntriesItCouldNotReadOnce) {
+  BookSpec spec;
+  spec.entries = {{"第一章", "天地玄黄"},
+                  {"第二章", "宇宙洪荒"},
+                  {"第三章", "日月盈昃"},
+                  {"第四章", "辰宿列张"}};
+  const std::filesystem::path book = writeBook("damaged.mws", spec);
+  {
+    // The packed text of the second and fourth entries states one byte more than it holds.
+    store::WorkFolder work(dir / "damage");
+    store::Book b(work);
+    store::BookReader::open(b, store::locateBook(book));
+    store::OutFile out(book, store::OutFile::Mode::Update);
+    for (int p : {1, 3}) {
+      const std::int64_t length = b.sections.content + b.catalog.entry(p).contentOffset() - 1 + 4;
+      std::string stated;
+      {
+        store::InFile in(book);
+        stated = in.readAt(length, 4);
+      }
+      std::string bigger;
+      store::appendI32(bigger, store::getI32(stated, 0) + 1);
+      out.writeAt(length, bigger);
+    }
+    out.close();
+    store::writeChecksum(book);
+  }
+  ASSERT_TRUE(window->startUp({QString::fromStdString(book.string())}));
+  prompter.clear();
+  const std::filesystem::path fromWindow = dir / "window.txt";
+  prompter.answerFile(QString::fromStdString(fromWindow.string()));
+  item(topMenu(QStringLiteral("文件(&F)")), QStringLiteral("导成文本文件(&D)"))->trigger();
+
+  EXPECT_EQ(prompter.messages(),
+            QStringList{
+                QStringLiteral("以下目录的文档已损坏，无法读取，只导出了标题：\n第二章\n第四章")});
+  EXPECT_EQ(prompter.asked().last().caption, QStringLiteral("提示"));
+  // The rest is exported, the bytes mws writes for the same book.
+  const std::string bytes = readFile(fromWindow);
+  EXPECT_NE(bytes.find(text::cp936("日月盈昃")), std::string::npos);
+  EXPECT_EQ(bytes.find(text::cp936("宇宙洪荒")), std::string::npos);
+  const std::filesystem::path fromMws = dir / "mws.txt";
+  QProcess mws;
+  mws.start(QString::fromStdString(mwsProgram().string()),
+            {QStringLiteral("export-text"), QString::fromStdString(book.string()),
+             QString::fromStdString(fromMws.string())});
+  ASSERT_TRUE(mws.waitForFinished(30000));
+  EXPECT_EQ(mws.exitCode(), 1);
   EXPECT_EQ(bytes, readFile(fromMws));
 }
 
