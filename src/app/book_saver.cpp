@@ -134,7 +134,8 @@ bool BookSaver::saveAs(bool storeEdits) {
 QString BookSaver::askTarget(const QString& title) {
   const fs::path& path = session_.book().bookPath;
   const QString name = path.empty() ? QString() : fromPath(path.filename());
-  return session_.prompter().saveFile(title, kFilter, dialogFolder(), name, true);
+  return platform::saveFileWithExtension(session_.prompter(), title, kFilter, dialogFolder(), name,
+                                         QStringLiteral(".mws"));
 }
 
 bool BookSaver::makeBackup() {

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemDelegate>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -432,11 +431,10 @@ void CatalogEditor::saveBranchAsBook() {
   const QString folder = book.bookPath.empty()
                              ? QString()
                              : QString::fromStdString(book.bookPath.parent_path().string());
-  QString file = session_.prompter().saveFile(QStringLiteral("文件另存为"),
-                                              QStringLiteral("墨舟格式文件(*.mws)|*.MWS"), folder,
-                                              QString(), true);
+  const QString file = platform::saveFileWithExtension(
+      session_.prompter(), QStringLiteral("文件另存为"),
+      QStringLiteral("墨舟格式文件(*.mws)|*.MWS"), folder, QString(), QStringLiteral(".mws"));
   if (file.isEmpty()) return;
-  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".mws");
   try {
     store::BookWriter(session_.book())
         .Savemltofile(localPath(file), store::SaveMode::Save, c.branchText(p, q), p, q, true);

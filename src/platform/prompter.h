@@ -35,4 +35,15 @@ class Prompter {
 // Turns the system's "描述(*.a)|*.a|..." filter into Qt's "描述 (*.a);;...".
 QString qtFilter(const QString& systemFilter);
 
+// True when path does not exist yet or the user answered Yes to replacing it:
+// "文件\"" + path + "\"已存在，是否覆盖?".
+bool mayReplace(Prompter& prompter, const QString& path);
+
+// A save dialog (asking before overwriting) whose name gets extension (".mws") when it has
+// none, as the desktop's own dialogs add their filter's. The dialog asked about the name
+// without it, so the name with it is asked about here; No shows the dialog again. Empty when
+// cancelled.
+QString saveFileWithExtension(Prompter& prompter, const QString& title, const QString& filter,
+                              const QString& folder, const QString& name, const QString& extension);
+
 }  // namespace mzws::platform

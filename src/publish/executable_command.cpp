@@ -77,9 +77,9 @@ void ExecutableCommand::makeExecutable() {
   const fs::path& book = session_.book().bookPath;
   const QString folder = book.empty() ? QString() : fromPath(book.parent_path());
   for (;;) {
-    const QString chosen =
-        prompter.saveFile(QStringLiteral("保存成可执行文件"),
-                          QStringLiteral("可执行文件(*.exe)|*.exe"), folder, QString(), true);
+    const QString chosen = platform::saveFileWithExtension(
+        prompter, QStringLiteral("保存成可执行文件"), QStringLiteral("可执行文件(*.exe)|*.exe"),
+        folder, QString(), QStringLiteral(".exe"));
     if (chosen.isEmpty()) return;
     if (isProgram(chosen)) {
       if (prompter.question(QStringLiteral("不能生成应用程序本身，是否保存成该文件副本(.mws)?"),
@@ -93,11 +93,7 @@ void ExecutableCommand::makeExecutable() {
 
 void ExecutableCommand::saveCopy(const fs::path& copy) {
   platform::Prompter& prompter = session_.prompter();
-  std::error_code ec;
-  if (fs::exists(copy, ec) && prompter.question(QStringLiteral("文件\"") + fromPath(copy) +
-                                                    QStringLiteral("\"已存在，是否覆盖?"),
-                                                Buttons::YesNo) == Answer::No)
-    return;
+  if (!platform::mayReplace(prompter, fromPath(copy))) return;
   content_.storePendingEdits();
   store::Book& book = session_.book();
   try {

@@ -17,6 +17,7 @@
 #include "content/content_engine.h"
 #include "content/rich_text_content.h"
 #include "platform/rich_text_edit.h"
+#include "publish/executable_command.h"
 #include "store/book_codes.h"
 #include "store/book_reader.h"
 #include "store/constants.h"
@@ -613,6 +614,110 @@ TEST_F(SaverWindowTest, TheWindowAsksOnCloseAndCancelKeepsItRunning) {
   store::Book saved(work);
   store::BookReader::open(saved, store::locateBook(path));
   EXPECT_EQ(saved.catalog.title(0), text::cp936("新题"));
+  window.endOfRun();
+}
+
+// The save dialogs add the extension to a name without one, and ask about the name so made
+// when it exists; a name with an extension the dialog has asked about already.
+TEST_F(SaverWindowTest, SaveDialogsAddTheExtensionAndAskBeforeReplacingTheResult) {
+  app::FloatingWindow floating;
+  app::MainWindow window(*session, floating);
+  window.findChild<publish::ExecutableCommand*>()->setProgramPath(mwsProgram());
+  auto command = [&](const QString& caption) {
+    std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& items) {
+      for (QAction* a : items) {
+        if (a->text() == caption) return a;
+        if (a->menu())
+          if (QAction* found = find(a->menu()->actions())) return found;
+      }
+      return static_cast<QAction*>(nullptr);
+    };
+    return find(window.menuBar()->actions());
+  };
+  BookSpec spec;
+  spec.entries = {{"春", "春眠不觉晓"}};
+  const fs::path exe = executableBook("reader.exe", spec, store::kBookSlot);
+  const std::string old = "an older file";
+  struct Case {
+    const char* name;
+    const char* command;
+    const char* typed;      // what the user typed in the dialog(s), in order
+    const char* second;     // typed when the dialog comes again; nullptr: cancelled
+    const char* existing;   // a file there before, nullptr: none
+    QList<Answer> answers;  // to the overwrite questions
+    const char* written;    // the file that holds the book afterwards; nullptr: none
+    QStringList asked;      // the overwrite questions (file names in them)
+  };
+  const Case cases[] = {
+      {"new book saved", "保存(&S)", "四季", nullptr, nullptr, {}, "四季.mws", {}},
+      {"save as over a file: Yes",
+       "另存为(&A)",
+       "四季",
+       nullptr,
+       "四季.mws",
+       {Answer::Yes},
+       "四季.mws",
+       {"四季.mws"}},
+      {"save as over a file: No asks again",
+       "另存为(&A)",
+       "四季",
+       "夏.mws",
+       "四季.mws",
+       {Answer::No},
+       "夏.mws",
+       {"四季.mws"}},
+      {"an extension typed: the dialog asked",
+       "另存为(&A)",
+       "四季.mws",
+       nullptr,
+       "四季.mws",
+       {},
+       "四季.mws",
+       {}},
+      {"executable", "生成可执行文件(&M)", "四季", nullptr, nullptr, {}, "四季.exe", {}},
+      {"executable over a file: No, then cancelled",
+       "生成可执行文件(&M)",
+       "四季",
+       nullptr,
+       "四季.exe",
+       {Answer::No},
+       nullptr,
+       {"四季.exe"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = dir / ("case" + std::to_string(&c - cases));
+    fs::create_directories(folder);
+    if (c.existing) writeFile(folder / c.existing, old);
+    // A book carried by an executable, changed: saving it asks for a file.
+    window.opener().openFile(exe, false);
+    session->book().markChanged();
+    prompter.clear();
+    prompter.answerFile(qs(folder / c.typed));
+    if (c.second) prompter.answerFile(qs(folder / c.second));
+    for (Answer a : c.answers) prompter.answer(a);
+    command(QString::fromUtf8(c.command))->trigger();
+
+    QStringList expected;
+    for (const QString& f : c.asked)
+      expected << QStringLiteral("文件\"") + qs(folder / f.toStdString()) +
+                      QStringLiteral("\"已存在，是否覆盖?");
+    QStringList questions;
+    for (const auto& a : prompter.asked())
+      if (a.kind == Kind::Question) questions << a.text;
+    EXPECT_EQ(questions, expected) << c.name;
+    EXPECT_FALSE(fs::exists(folder / c.typed) && !c.existing) << c.name << ": no bare name";
+    if (c.written) {
+      const fs::path written = folder / c.written;
+      ASSERT_TRUE(fs::exists(written)) << c.name;
+      store::WorkFolder work(folder / "check");
+      store::Book saved(work);
+      store::BookReader::open(saved, store::locateBook(written));
+      EXPECT_EQ(saved.catalog.title(0), text::cp936("春")) << c.name;
+    }
+    if (c.existing && (!c.written || fs::path(c.written) != c.existing)) {
+      EXPECT_EQ(readFile(folder / c.existing), old) << c.name;
+    }
+  }
   window.endOfRun();
 }
 
