@@ -57,6 +57,12 @@
 #include "session/session.h"
 
 namespace mzws::app {
+namespace {
+
+// How long a passing message stays in the status bar.
+constexpr int kStatusMessageMs = 20000;
+
+}  // namespace
 
 MainWindow::MainWindow(session::Session& session, FloatingWindow& floating, QWidget* parent)
     : QMainWindow(parent), session_(session), floating_(floating) {
@@ -570,6 +576,13 @@ void MainWindow::wirePublishing() {
     floating_.setToolTip(path);
     opener_->setFolder(QFileInfo(path).absolutePath());
   });
+  // Which program the book went into: a plain build's or the distributed one.
+  connect(exeCommand_, &publish::ExecutableCommand::built, this,
+          [this](const QString& destination, const QString& program) {
+            statusBar()->showMessage(QStringLiteral("已生成可执行文件") + destination +
+                                         QStringLiteral("，所用程序：") + program,
+                                     kStatusMessageMs);
+          });
 
   // "设置": one dialog, loaded with the open book each time it opens.
   auto openSettings = [this](int tab) {

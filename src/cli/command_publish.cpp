@@ -6,22 +6,23 @@
 #include "cli/output_target.h"
 #include "cli/workspace.h"
 #include "store/executable_builder.h"
+#include "store/program_blocks.h"
 
 namespace mzws::cli {
 namespace {
 namespace fs = std::filesystem;
 
-// The desktop program installed beside the running mws.
+// The desktop program installed beside the running mws: the distributed one when it is there.
 fs::path defaultProgram() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec)
     throw Failure(kExitRefused,
                   "cannot find the running program's folder; give the program with --program EXE");
-  return self.parent_path() / "mzws";
+  return store::publishingProgram(self.parent_path() / "mzws");
 }
 
-int runPublish(Console&, const Arguments& args) {
+int runPublish(Console& console, const Arguments& args) {
   args.requireCount(1, 1);
   const fs::path out = args.required("--output");
   fs::path program;
@@ -35,6 +36,8 @@ int runPublish(Console&, const Arguments& args) {
       throw Failure(kExitRefused, "the program " + program.string() +
                                       " is not installed beside mws; give the program to publish "
                                       "with --program EXE");
+    // Which of the programs beside mws went into the book.
+    console.err() << "using program " << program.string() << '\n';
   }
   OutputTarget{
       .path = out, .inputs = {args.positional()[0], program}, .force = args.flag("--force")}
@@ -58,9 +61,11 @@ Command publishCommand() {
           "\n"
           "Builds an executable book: a copy of the program without any book it carries, with\n"
           "BOOK appended, in BOOK's open mode and with its settings. The program is the mzws\n"
-          "installed beside mws unless --program says otherwise: an ELF program whose bytes\n"
-          "824..1023 are free for the book's slot. BOOK may itself be an executable book. OUT\n"
-          "may be neither BOOK nor the program.\n"
+          "installed beside mws (the distributed mzws-dist, with the help book and templates,\n"
+          "when it is there too; the program used is named on standard error) unless\n"
+          "--program says otherwise: an ELF program whose bytes 824..1023 are free for the\n"
+          "book's slot. BOOK may itself be an executable book. OUT may be neither BOOK nor\n"
+          "the program.\n"
           "\n"
           "  -o, --output OUT           the executable book to write\n"
           "  --force                    overwrite OUT when it exists\n"

@@ -8,6 +8,7 @@
 #include "store/book_writer.h"
 #include "store/error.h"
 #include "store/executable_builder.h"
+#include "store/program_blocks.h"
 
 namespace mzws::publish {
 namespace fs = std::filesystem;
@@ -57,7 +58,7 @@ fs::path ExecutableCommand::sourceProgram() const {
          {program_.parent_path() / "mwsexe.exs", session::Session::programFolder() / "mwsexe.exs"})
       if (fs::is_regular_file(reader, ec)) return reader;
   }
-  return program_;
+  return store::publishingProgram(program_);
 }
 
 bool ExecutableCommand::isProgram(const QString& chosen) const {
@@ -122,7 +123,7 @@ ExecutableCommand::Result ExecutableCommand::saveexefile(fs::path source,
     return Result::ReadOnly;
   }
   std::error_code ec;
-  if (!fs::is_regular_file(source, ec)) source = program_;
+  if (!fs::is_regular_file(source, ec)) source = store::publishingProgram(program_);
   content_.storePendingEdits();
   store::Book& book = session_.book();
   store::ExecutableBuilder builder(book);
@@ -148,6 +149,7 @@ ExecutableCommand::Result ExecutableCommand::saveexefile(fs::path source,
     prompter.message(session::Session::fromBook(stageMessage(20, e.what())));
     return Result::Failed;
   }
+  emit built(fromPath(destination), fromPath(source));
   return Result::Built;
 }
 

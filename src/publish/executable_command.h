@@ -41,7 +41,8 @@ class ExecutableCommand : public QObject {
   Result saveexefile(std::filesystem::path source, const std::filesystem::path& destination,
                      std::int64_t slot = 940);
   // The program the open book is built from: the reader build "mwsexe.exs" beside the program
-  // (or in the program folder) for a browse-mode book when it exists, else the program.
+  // (or in the program folder) for a browse-mode book when it exists, else the program, or the
+  // distributed program beside it when the program itself carries no help book.
   std::filesystem::path sourceProgram() const;
   // The ".mws" copy offered for the running program's own path.
   static std::filesystem::path copyPathFor(const std::filesystem::path& program);
@@ -50,6 +51,8 @@ class ExecutableCommand : public QObject {
   // The ".mws" copy was saved and the book now belongs to it.
   void captionChanged(const QString& caption);
   void bookSaved(const QString& path);
+  // The executable book was built at destination from program.
+  void built(const QString& destination, const QString& program);
 
  private:
   bool isProgram(const QString& chosen) const;

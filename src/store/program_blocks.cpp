@@ -20,7 +20,24 @@ bool slotsEmpty(const InFile& program) {
          book.find_first_not_of('\0') == std::string::npos;
 }
 
+bool carriesHelpBook(const fs::path& program) {
+  try {
+    return readBookSlot(InFile(program), kHelpSlot).has_value();
+  } catch (const std::exception&) {
+    // A slot that points outside the file still says the program was made to carry one.
+    return true;
+  }
+}
+
 }  // namespace
+
+fs::path publishingProgram(const fs::path& program) {
+  const fs::path distributed = program.parent_path() / kDistributedProgramName;
+  std::error_code ec;
+  if (!fs::is_regular_file(distributed, ec)) return program;
+  if (fs::is_regular_file(program, ec) && carriesHelpBook(program)) return program;
+  return distributed;
+}
 
 PlacedBlocks attachProgramBlocks(const fs::path& program, const ProgramBlocks& blocks,
                                  const fs::path& destination, Random& random) {

@@ -20,6 +20,15 @@ struct ProgramBlocks {
   std::filesystem::path helpBook;       // a complete book file
 };
 
+// The name the build gives the distributed program, in the folder of the program it is made
+// from.
+inline constexpr char kDistributedProgramName[] = "mzws-dist";
+
+// The program to publish books with when program is asked for: the distributed program beside
+// it when program carries no help book (a plain build, whose copies would lack the help book
+// and the templates), else program itself.
+std::filesystem::path publishingProgram(const std::filesystem::path& program);
+
 // Where each appended block lies in the written program.
 struct PlacedBlocks {
   Span word, excel, help;

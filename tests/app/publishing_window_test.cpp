@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -21,10 +22,14 @@
 #include "app/password_panel.h"
 #include "app_fixture.h"
 #include "publish/book_settings_dialog.h"
+#include "publish/executable_command.h"
 #include "session/deferred_notice.h"
 #include "store/book_settings.h"
 #include "store/book_writer.h"
 #include "store/entry_store.h"
+#include "store/exe_slots.h"
+#include "store/file_io.h"
+#include "store/program_blocks.h"
 #include "text/cp936.h"
 
 namespace mzws::test {
@@ -261,6 +266,36 @@ TEST_F(PublishingWindowTest, ABookBringsItsWindowColoursAndCatalogFont) {
   EXPECT_EQ(window->palette().color(QPalette::Window), defaultWindow);
   EXPECT_TRUE(window->menuBar()->styleSheet().isEmpty());
   EXPECT_EQ(tree->font(), defaultFont);
+}
+
+// A plain build's program carries neither help book nor templates: the distributed program
+// beside it is built from instead, and the status bar says which program was used.
+TEST_F(PublishingWindowTest, ExecutableBooksComeFromTheDistributedProgramBesideAPlainOne) {
+  BookSpec help;
+  help.entries = {{"帮助", "说明"}};
+  const store::ProgramBlocks blocks{dir / "blank.doc", dir / "blank.xls",
+                                    writeBook("help.mws", help)};
+  writeFile(blocks.wordTemplate, "word");
+  writeFile(blocks.excelTemplate, "excel");
+  open(book("plain.mws", OpenMode::Normal, {}));
+  for (const bool distributed : {true, false}) {
+    const fs::path bin = dir / (distributed ? "with" : "without");
+    fs::create_directories(bin);
+    fs::create_symlink(mwsProgram(), bin / "mzws");
+    if (distributed) store::attachProgramBlocks(mwsProgram(), blocks, bin / "mzws-dist");
+    window->findChild<publish::ExecutableCommand*>()->setProgramPath(bin / "mzws");
+    const fs::path out = bin / "书.exe";
+    prompter.answerFile(QString::fromStdString(out.string()));
+    toolButton(QStringLiteral("Exe"))->trigger();
+
+    const fs::path used = bin / (distributed ? "mzws-dist" : "mzws");
+    store::InFile exe(out);
+    EXPECT_EQ(store::readBookSlot(exe)->offset, static_cast<std::int64_t>(fs::file_size(used)));
+    EXPECT_EQ(store::readBookSlot(exe, store::kHelpSlot).has_value(), distributed);
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              QStringLiteral("已生成可执行文件") + QString::fromStdString(out.string()) +
+                  QStringLiteral("，所用程序：") + QString::fromStdString(used.string()));
+  }
 }
 
 TEST_F(PublishingWindowTest, BookSettingsOpenFromTheSettingsMenu) {

@@ -4,6 +4,7 @@
 #include "cli_fixture.h"
 #include "store/exe_slots.h"
 #include "store/file_io.h"
+#include "store/program_blocks.h"
 
 namespace mzws::test {
 namespace {
@@ -75,6 +76,55 @@ TEST_F(PublishTest, MissingDefaultProgramIsExplained) {
   EXPECT_THAT(r.err, HasSubstr("mzws"));
   EXPECT_THAT(r.err, HasSubstr("--program"));
   EXPECT_FALSE(fs::exists(path("book.exe")));
+}
+
+// Without --program, mws publishes with the program beside it, the distributed one when it is
+// there, and says which.
+TEST_F(PublishTest, TheDefaultProgramIsTheDistributedOneWhenItIsBeside) {
+  const fs::path help = path("help.mws");
+  ASSERT_EQ(mws({"new", help, file("help.txt", "帮助\n")}).code, 0);
+  const store::ProgramBlocks blocks{file("blank.doc", "word"), file("blank.xls", "excel"), help};
+  struct Case {
+    const char* name;
+    bool plain, distributed;  // "mzws" and "mzws-dist" beside mws
+    const char* used;         // nullptr: refused
+  };
+  for (const Case& c :
+       {Case{"both", true, true, "mzws-dist"},
+        Case{"only the distributed", false, true, "mzws-dist"},
+        Case{"only the plain", true, false, "mzws"}, Case{"none", false, false, nullptr}}) {
+    const fs::path bin = path(std::string("bin-") + c.name);
+    fs::create_directories(bin);
+    // mws finds its folder from the running file, so it is a file of its own there.
+    std::error_code ec;
+    fs::create_hard_link(binary(), bin / "mws", ec);
+    if (ec) fs::copy_file(binary(), bin / "mws");
+    if (c.plain) fs::create_symlink(binary(), bin / "mzws");
+    if (c.distributed) store::attachProgramBlocks(binary(), blocks, bin / "mzws-dist");
+    const fs::path out = bin / "book.exe";
+    const RunResult r = runProgram(bin / "mws", {"publish", path("book.mws"), "-o", out});
+    if (!c.used) {
+      EXPECT_EQ(r.code, 1) << c.name;
+      EXPECT_THAT(r.err, HasSubstr("--program")) << c.name;
+      continue;
+    }
+    ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
+    const fs::path used = bin / c.used;
+    EXPECT_EQ(r.err, "using program " + used.string() + "\n") << c.name;
+    EXPECT_EQ(slotOf(out).offset, static_cast<std::int64_t>(fs::file_size(used))) << c.name;
+    EXPECT_EQ(store::readBookSlot(store::InFile(out), store::kHelpSlot).has_value(), c.distributed)
+        << c.name;
+  }
+}
+
+TEST_F(PublishTest, TheBuildTreesMwsPublishesWithTheDistributedProgram) {
+  const fs::path distributed = binary().parent_path() / store::kDistributedProgramName;
+  if (!fs::exists(distributed)) GTEST_SKIP() << "built without the desktop program";
+  const RunResult r =
+      mwsBinary({"publish", path("book.mws").string(), "-o", path("book.exe").string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "using program " + distributed.string() + "\n");
+  EXPECT_TRUE(store::readBookSlot(store::InFile(path("book.exe")), store::kHelpSlot));
 }
 
 TEST_F(PublishTest, ProgramWhoseSlotAreaIsInUseIsRefused) {

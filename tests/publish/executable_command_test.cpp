@@ -24,7 +24,11 @@ struct ExecutableCommandTest : PublishFixture, ::testing::Test {
   QStringList captions;
 
   void SetUp() override {
-    command.setProgramPath(mwsProgram());
+    // The running program in a folder of its own: the build's has the distributed one beside.
+    const fs::path program = dir / "program" / "mws";
+    fs::create_directories(program.parent_path());
+    fs::create_symlink(mwsProgram(), program);
+    command.setProgramPath(program);
     QObject::connect(&command, &ExecutableCommand::captionChanged,
                      [this](const QString& c) { captions << c; });
   }
