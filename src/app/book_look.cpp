@@ -51,6 +51,11 @@ QColor BookLook::fromWindowsColour(std::int32_t value) {
   return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
+std::int32_t BookLook::toWindowsColour(const QColor& colour) {
+  if (!colour.isValid()) return 0;
+  return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+}
+
 std::optional<QRect> BookLook::fitWindow(int left, int top, int width, int height,
                                          const QSize& screen) {
   left = std::max(left, 0);

@@ -60,6 +60,8 @@ struct BookLook {
   // A stored Windows colour (0x00BBGGRR); invalid for system colours and for 0, which a header
   // holds when no colour was ever stored.
   static QColor fromWindowsColour(std::int32_t value);
+  // The Windows colour of a colour; 0 for an invalid one.
+  static std::int32_t toWindowsColour(const QColor& colour);
   // The addresses of a start-up link text: the text up to ";;;" and the text after it, or the
   // whole text; those the desktop may not be handed are left out.
   static QStringList linksOf(const QString& text);

@@ -175,6 +175,7 @@ bool BookSaver::write(fs::path target, store::SaveMode mode) {
       bool written = false;
       {
         BusyCursor busy;
+        takeWindow();
         written = store::BookWriter(book).savefile1(target, mode);
       }
       // A locked book is never written; there is nothing more to do for it.
@@ -298,11 +299,17 @@ void BookSaver::silentSave() {
   if (book.bookPath.empty() || book.locked()) return;
   try {
     BusyCursor busy;
+    takeWindow();
     store::BookWriter(book).Savefile(book.bookPath, store::SaveMode::Save);
     book.bookmarksChanged = false;
   } catch (const std::exception& e) {
     showError(e);
   }
+}
+
+void BookSaver::takeWindow() {
+  store::Book& book = session_.book();
+  if (windowSource_) windowSource_().writeTo(book.header, book.settings);
 }
 
 // ---- a new book ----

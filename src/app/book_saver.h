@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "store/book_writer.h"
+#include "store/window_state.h"
 
 namespace mzws::session {
 class Session;
@@ -36,6 +37,9 @@ class BookSaver : public QObject {
   // Writes the bookmark side file of a book carried by an executable (kept when it is left).
   using BookmarkKeeper = std::function<void()>;
   void setBookmarkKeeper(BookmarkKeeper keeper) { bookmarkKeeper_ = std::move(keeper); }
+  // What the window shows, saved with the book (its records are kept as they are without).
+  using WindowSource = std::function<store::WindowState()>;
+  void setWindowSource(WindowSource source) { windowSource_ = std::move(source); }
 
   // "新建(&N)": settles the current book, then starts an empty one.
   void newCommand();
@@ -84,6 +88,8 @@ class BookSaver : public QObject {
   // Rewrites the entry records in place; a failure is shown unless quiet.
   void quickRewrite(bool quiet);
   void silentSave();
+  // Puts what the window shows into the book's records before they are written.
+  void takeWindow();
   void showError(const std::exception& error);
   QString bookName() const;
   QString dialogFolder() const;
@@ -94,6 +100,7 @@ class BookSaver : public QObject {
   content::ContentEngine& engine_;
   BookOpener& opener_;
   BookmarkKeeper bookmarkKeeper_;
+  WindowSource windowSource_;
 };
 
 }  // namespace mzws::app

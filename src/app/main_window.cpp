@@ -276,6 +276,7 @@ void MainWindow::wireSaving() {
     floating_.setToolTip(path);
     opener_->setFolder(QFileInfo(path).absolutePath());
   });
+  saver_->setWindowSource([this] { return shownWindow(); });
   setCloseCheck([this] { return saver_->settleBeforeClosing(); });
   opener_->setBeforeOpening([this] { return saver_->settleBeforeOpening(); });
 }
@@ -552,6 +553,7 @@ void MainWindow::wirePublishing() {
   // "生成可执行文件(&M)" after "另存为(&A)", and "Exe" after the tool bar's "另存为".
   exeCommand_ = new publish::ExecutableCommand(session_, *richText_, this);
   exeCommand_->setTitleSource([this] { return opener_->title(); });
+  exeCommand_->setWindowSource([this] { return shownWindow(); });
   auto* make = new QAction(QStringLiteral("生成可执行文件(&M)"), this);
   make->setObjectName(QStringLiteral("makeExecutable"));
   connect(make, &QAction::triggered, exeCommand_, &publish::ExecutableCommand::makeExecutable);
@@ -774,9 +776,20 @@ void MainWindow::wireBanner() {
 }
 
 void MainWindow::wireColours() {
-  auto colours = std::make_shared<WindowColours>(*this, *toolBar_, *catalog_->tree());
+  colours_ = std::make_unique<WindowColours>(*this, *toolBar_, *catalog_->tree());
   connect(opener_, &BookOpener::lookChanged, this,
-          [colours](const BookLook& look) { colours->apply(look); });
+          [this](const BookLook& look) { colours_->apply(look); });
+}
+
+store::WindowState MainWindow::shownWindow() const {
+  store::WindowState state;
+  colours_->shown(state);
+  state.editorColour =
+      BookLook::toWindowsColour(content_->textPane().palette().color(QPalette::Base));
+  const QRect place = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+  state.window = {place.x(), place.y(), place.width(), place.height()};
+  state.hiddenTabs = session_.options().hiddenTabs;
+  return state;
 }
 
 void MainWindow::wireSkins() {

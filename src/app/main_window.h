@@ -3,6 +3,9 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+#include "store/window_state.h"
 
 class QAction;
 class QLabel;
@@ -40,6 +43,7 @@ class PasswordChanger;
 class FloatingWindow;
 class PasswordPanel;
 class StartUp;
+class WindowColours;
 struct BookLook;
 
 // The main window: builds the menus, the tool bar, the catalog pane, the content area and the
@@ -79,6 +83,8 @@ class MainWindow : public QMainWindow {
   void buildCentre();
   void connectControllers();
   void applyLook(const BookLook& look);
+  // What the window shows now, for the book saved from it.
+  store::WindowState shownWindow() const;
   void enableForPanel(bool panelShown);
   void showAfterStartUp();
   void wireSaving();
@@ -125,6 +131,7 @@ class MainWindow : public QMainWindow {
   publish::ExecutableCommand* exeCommand_ = nullptr;
   publish::BookSettingsDialog* settingsDialog_ = nullptr;
   publish::SettingsButtonMenu* settingsMenu_ = nullptr;
+  std::unique_ptr<WindowColours> colours_;
   CloseCheck closeCheck_;
   bool paneHidden_ = false;  // every side tab is left out, so the pane is hidden
   // Shows the opened book's cover in place of the window; false when it has none.

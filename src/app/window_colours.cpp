@@ -8,6 +8,8 @@
 #include <QToolBar>
 
 #include "app/book_look.h"
+#include "store/window_state.h"
+#include "text/cp936.h"
 
 namespace mzws::app {
 
@@ -41,6 +43,7 @@ QString WindowColours::menuStyleSheet(const std::array<QColor, 6>& c) {
 
 void WindowColours::apply(const BookLook& look) {
   const std::array<QColor, 6>& c = look.windowColours;
+  applied_ = c;
   QPalette p = windowPalette_;
   if (c[0].isValid()) p.setColor(QPalette::Window, c[0]);
   const QPixmap background(look.backgroundPicture);
@@ -61,6 +64,18 @@ void WindowColours::apply(const BookLook& look) {
                                     ? look.catalogFontColour
                                     : treePalette_.color(QPalette::Text));
   tree_.setPalette(tree);
+}
+
+void WindowColours::shown(store::WindowState& state) const {
+  for (std::size_t i = 0; i < applied_.size(); ++i)
+    state.colours[i] = BookLook::toWindowsColour(applied_[i]);
+  const QFont font = tree_.font();
+  // A name the code page cannot hold would come back as another.
+  const text::Cp936Result name = text::utf8ToCp936(font.family().toStdString());
+  state.catalogFont = name.replaced == 0 ? name.bytes : std::string();
+  state.catalogFontSize = font.pointSize() >= 1 && font.pointSize() <= 99 ? font.pointSize() : 0;
+  state.catalogFontColour = BookLook::toWindowsColour(tree_.palette().color(QPalette::Text));
+  state.catalogColour = BookLook::toWindowsColour(tree_.palette().color(QPalette::Base));
 }
 
 }  // namespace mzws::app

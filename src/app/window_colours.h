@@ -10,6 +10,10 @@ class QMainWindow;
 class QToolBar;
 class QWidget;
 
+namespace mzws::store {
+struct WindowState;
+}
+
 namespace mzws::app {
 
 struct BookLook;
@@ -21,6 +25,9 @@ class WindowColours {
   WindowColours(QMainWindow& window, QToolBar& toolBar, QWidget& catalogTree);
 
   void apply(const BookLook& look);
+  // What the window shows of these now, for a book saved from it: the six colours applied (0
+  // where the desktop's own show), the catalog font with its colour and the catalog background.
+  void shown(store::WindowState& state) const;
 
   // The menu bar's style sheet for the window colours (main window, menu background, selected
   // item background, menu text, selected item text, buttons); empty when none is given.
@@ -34,6 +41,7 @@ class WindowColours {
   const QPalette toolPalette_;
   const QFont treeFont_;
   const QPalette treePalette_;
+  std::array<QColor, 6> applied_;
 };
 
 }  // namespace mzws::app

@@ -40,6 +40,11 @@ ExecutableCommand::ExecutableCommand(session::Session& session, content::RichTex
                                      QObject* parent)
     : QObject(parent), session_(session), content_(content), program_(session.programPath()) {}
 
+void ExecutableCommand::takeWindow() {
+  store::Book& book = session_.book();
+  if (windowSource_) windowSource_().writeTo(book.header, book.settings);
+}
+
 QString ExecutableCommand::title() const { return title_ ? title_() : QStringLiteral("墨舟文书"); }
 
 fs::path ExecutableCommand::copyPathFor(const fs::path& program) {
@@ -99,6 +104,7 @@ void ExecutableCommand::saveCopy(const fs::path& copy) {
   store::Book& book = session_.book();
   try {
     BusyCursor busy;
+    takeWindow();
     if (!store::BookWriter(book).savefile1(copy, store::SaveMode::SaveAs)) return;
   } catch (const Error& e) {
     prompter.message(session::Session::fromBook(
@@ -129,6 +135,7 @@ ExecutableCommand::Result ExecutableCommand::saveexefile(fs::path source,
   store::ExecutableBuilder builder(book);
   try {
     BusyCursor busy;
+    takeWindow();
     builder.saveexefile(source, destination, slot);
   } catch (const Error& e) {
     if (e.kind() == ErrorKind::Refused && store::isReadOnlyFile(destination)) {

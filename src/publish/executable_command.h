@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "store/window_state.h"
+
 namespace mzws::session {
 class Session;
 }
@@ -32,6 +34,10 @@ class ExecutableCommand : public QObject {
   const std::filesystem::path& programPath() const { return program_; }
   // Where the book title of captions comes from.
   void setTitleSource(std::function<QString()> title) { title_ = std::move(title); }
+  // What the window shows, written into the book's records before it is published or saved.
+  void setWindowSource(std::function<store::WindowState()> source) {
+    windowSource_ = std::move(source);
+  }
 
   // The command: asks for the destination and builds, or saves a ".mws" copy when the
   // destination is the running program.
@@ -58,11 +64,13 @@ class ExecutableCommand : public QObject {
   bool isProgram(const QString& chosen) const;
   void saveCopy(const std::filesystem::path& copy);
   QString title() const;
+  void takeWindow();
 
   session::Session& session_;
   content::RichTextContent& content_;
   std::filesystem::path program_;
   std::function<QString()> title_;
+  std::function<store::WindowState()> windowSource_;
 };
 
 }  // namespace mzws::publish

@@ -51,6 +51,11 @@ void fill(store::Book& book, const BookSpec& spec) {
   for (int i = 0; i < 4; ++i)
     book.settings.setI32(SettingsBlock::kWindow + 4 * static_cast<std::size_t>(i),
                          spec.window[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 0; i < spec.colours.size(); ++i)
+    book.settings.setI32(SettingsBlock::kColours + 4 * i, spec.colours[i]);
+  book.settings.setStr(SettingsBlock::kTreeFont, 22, text::cp936(spec.catalogFont));
+  book.settings.setI32(SettingsBlock::kTreeFontSize, spec.catalogFontSize);
+  book.settings.setI32(SettingsBlock::kTreeFontColour, spec.catalogFontColour);
 }
 
 }  // namespace

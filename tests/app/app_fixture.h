@@ -45,10 +45,13 @@ struct BookSpec {
   std::string browseTitle;  // S129, UTF-8
   std::string caption;      // S0, UTF-8
   std::int32_t editorColour = 0, catalogColour = 0;
-  std::array<std::int32_t, 4> window{};  // left, top, width, height
-  int skin = 0;                          // the window skin, 0 to 3
-  bool fontCommand = false;              // the book shows "文本字体设置(&T)" (S354)
-  std::string upgradePassword;           // UTF-8
+  std::array<std::int32_t, 4> window{};   // left, top, width, height
+  int skin = 0;                           // the window skin, 0 to 3
+  bool fontCommand = false;               // the book shows "文本字体设置(&T)" (S354)
+  std::string upgradePassword;            // UTF-8
+  std::array<std::int32_t, 6> colours{};  // the six window colours, 0: none
+  std::string catalogFont;                // UTF-8
+  std::int32_t catalogFontSize = 0, catalogFontColour = 0;
 };
 
 // A fresh program folder ($MZWS_HOME), a scripted user and a session over it, and helpers that

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTextCursor>
+#include <QTreeView>
 #include <functional>
 #include <optional>
 
@@ -26,6 +28,7 @@
 #include "store/exe_slots.h"
 #include "store/file_io.h"
 #include "store/header_record.h"
+#include "store/settings_block.h"
 #include "text/cp936.h"
 
 namespace mzws::test {
@@ -575,6 +578,129 @@ TEST_F(SaverTest, TheSystemEndingTheRunAsksNothingAndKeepsOnlyBookmarks) {
 
 struct SaverWindowTest : AppFixture, ::testing::Test {};
 
+// A command of the window's menus by its caption.
+QAction* menuCommand(const QMainWindow& window, const QString& caption) {
+  std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& items) {
+    for (QAction* a : items) {
+      if (a->text() == caption) return a;
+      if (a->menu())
+        if (QAction* found = find(a->menu()->actions())) return found;
+    }
+    return static_cast<QAction*>(nullptr);
+  };
+  return find(window.menuBar()->actions());
+}
+
+// The header and settings block of a saved book (or of the book an executable carries).
+std::pair<store::HeaderRecord, store::SettingsBlock> recordsOf(const fs::path& path) {
+  store::InFile in(path);
+  const store::BookSource source = store::locateBook(path);
+  store::HeaderRecord h(in.readAt(source.base, store::kHeaderSize).data());
+  store::WorkFolder work(path.parent_path() / (path.filename().string() + "-work"));
+  store::Book book(work);
+  store::BookReader::open(book, source);
+  return {h, book.settings};
+}
+
+// What the window shows goes into the book saved from it by every command that writes it,
+// and the book opens again looking so.
+TEST_F(SaverWindowTest, ABookOpensAgainAsTheWindowShowedItWhenSaved) {
+  app::FloatingWindow floating;
+  app::MainWindow window(*session, floating);
+  window.findChild<publish::ExecutableCommand*>()->setProgramPath(mwsProgram());
+  auto* tree = window.findChild<QTreeView*>(QStringLiteral("catalogTree"));
+  platform::RichTextEdit& editor = window.findChild<content::ContentArea*>()->textPane();
+  using store::SettingsBlock;
+
+  // A book with a look of its own, written with another window's place.
+  BookSpec spec;
+  spec.entries = {{"春", "春眠不觉晓"}};
+  spec.editorColour = 0x00D0E0F0;
+  spec.catalogColour = 0x00C0FFC0;
+  spec.window = {10, 10, 400, 300};
+  spec.colours = {0x00EDEEE8, 0x00E6E9E8, 0x00FF6496, 0x00000080, 0x0000FF00, 0x00FABCC2};
+  spec.catalogFont = "文泉驿微米黑";
+  spec.catalogFontSize = 14;
+  spec.catalogFontColour = 0x000000FF;
+  const fs::path book = writeBook("look.mws", spec);
+  const fs::path copy = dir / "copy.mws", exe = dir / "copy.exe";
+  struct Case {
+    const char* command;
+    fs::path written;
+    QRect place;  // the window when the command runs
+    bool asks;    // the command asks for a file
+  };
+  const Case cases[] = {
+      {"另存为(&A)", copy, QRect(30, 40, 700, 500), true},
+      {"保存(&S)", copy, QRect(50, 60, 650, 450), false},
+      {"生成可执行文件(&M)", exe, QRect(70, 80, 600, 400), true},
+  };
+  window.opener().openFile(book, false);
+  // The software settings leave out the search and index tabs.
+  session->options().hiddenTabs = {false, true, false, true};
+  for (const Case& c : cases) {
+    window.setGeometry(c.place);
+    session->book().markChanged();
+    if (c.asks) prompter.answerFile(qs(c.written));
+    menuCommand(window, QString::fromUtf8(c.command))->trigger();
+    const auto [h, s] = recordsOf(c.written);
+    EXPECT_EQ(
+        (std::array<std::int32_t, 4>{
+            s.i32(SettingsBlock::kWindow), s.i32(SettingsBlock::kWindow + 4),
+            s.i32(SettingsBlock::kWindow + 8), s.i32(SettingsBlock::kWindow + 12)}),
+        (std::array<std::int32_t, 4>{c.place.x(), c.place.y(), c.place.width(), c.place.height()}))
+        << c.command;
+    for (std::size_t i = 0; i < spec.colours.size(); ++i)
+      EXPECT_EQ(s.i32(SettingsBlock::kColours + 4 * i), spec.colours[i]) << c.command << i;
+    EXPECT_EQ(s.str(SettingsBlock::kTreeFont, 22), text::cp936("文泉驿微米黑")) << c.command;
+    EXPECT_EQ(s.i32(SettingsBlock::kTreeFontSize), 14) << c.command;
+    EXPECT_EQ(s.i32(SettingsBlock::kTreeFontColour), 0x000000FF) << c.command;
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(s.u8(SettingsBlock::kDisplayOptions + i), i % 2) << c.command << i;
+    EXPECT_EQ(h.i32(store::HeaderRecord::kEditorColour), 0x00D0E0F0) << c.command;
+    EXPECT_EQ(h.i32(store::HeaderRecord::kTreeColour), 0x00C0FFC0) << c.command;
+  }
+
+  // Another book gives the window the desktop's look; the saved one brings it all back.
+  window.opener().openFile(threeChapters(), false);
+  window.setGeometry(5, 5, 300, 200);
+  ASSERT_NE(tree->font().family(), QStringLiteral("文泉驿微米黑"));
+  window.opener().openFile(copy, false);
+  EXPECT_EQ(window.geometry(), QRect(50, 60, 650, 450));
+  EXPECT_EQ(window.palette().color(QPalette::Window), QColor(232, 238, 237));
+  EXPECT_EQ(tree->font().family(), QStringLiteral("文泉驿微米黑"));
+  EXPECT_EQ(tree->font().pointSize(), 14);
+  EXPECT_EQ(tree->palette().color(QPalette::Text), QColor(255, 0, 0));
+  EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(0xC0, 0xFF, 0xC0));
+  EXPECT_EQ(editor.palette().color(QPalette::Base), QColor(0xF0, 0xE0, 0xD0));
+  window.endOfRun();
+}
+
+// A new book is saved with the colours its window shows, not with a new book's white.
+TEST_F(SaverWindowTest, ANewBookIsSavedWithTheColoursItsWindowShows) {
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  dark.setColor(QPalette::Base, QColor(0x20, 0x30, 0x40));
+  QApplication::setPalette(dark);
+  {
+    app::FloatingWindow floating;
+    app::MainWindow window(*session, floating);
+    menuCommand(window, QStringLiteral("新建(&N)"))->trigger();
+    platform::RichTextEdit& editor = window.findChild<content::ContentArea*>()->textPane();
+    editor.insertPlainText(QStringLiteral("新的一页"));
+    menuCommand(window, QStringLiteral("新目录"))->trigger();
+    ASSERT_EQ(session->book().catalog.size(), 1);
+    const fs::path saved = dir / "new.mws";
+    prompter.answerFile(qs(saved));
+    menuCommand(window, QStringLiteral("保存(&S)"))->trigger();
+    const store::HeaderRecord h = recordsOf(saved).first;
+    EXPECT_EQ(h.i32(store::HeaderRecord::kEditorColour), 0x00403020);
+    EXPECT_EQ(h.i32(store::HeaderRecord::kTreeColour), 0x00403020);
+    window.endOfRun();
+  }
+  QApplication::setPalette(before);
+}
+
 TEST_F(SaverWindowTest, TheWindowAsksOnCloseAndCancelKeepsItRunning) {
   app::FloatingWindow floating;
   app::MainWindow window(*session, floating);
@@ -623,17 +749,6 @@ TEST_F(SaverWindowTest, SaveDialogsAddTheExtensionAndAskBeforeReplacingTheResult
   app::FloatingWindow floating;
   app::MainWindow window(*session, floating);
   window.findChild<publish::ExecutableCommand*>()->setProgramPath(mwsProgram());
-  auto command = [&](const QString& caption) {
-    std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& items) {
-      for (QAction* a : items) {
-        if (a->text() == caption) return a;
-        if (a->menu())
-          if (QAction* found = find(a->menu()->actions())) return found;
-      }
-      return static_cast<QAction*>(nullptr);
-    };
-    return find(window.menuBar()->actions());
-  };
   BookSpec spec;
   spec.entries = {{"春", "春眠不觉晓"}};
   const fs::path exe = executableBook("reader.exe", spec, store::kBookSlot);
@@ -695,7 +810,7 @@ TEST_F(SaverWindowTest, SaveDialogsAddTheExtensionAndAskBeforeReplacingTheResult
     prompter.answerFile(qs(folder / c.typed));
     if (c.second) prompter.answerFile(qs(folder / c.second));
     for (Answer a : c.answers) prompter.answer(a);
-    command(QString::fromUtf8(c.command))->trigger();
+    menuCommand(window, QString::fromUtf8(c.command))->trigger();
 
     QStringList expected;
     for (const QString& f : c.asked)
