@@ -1,5 +1,10 @@
 #include "app_fixture.h"
 
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
 #include "session/deferred_notice.h"
 #include "store/book_writer.h"
 #include "store/entry_store.h"
@@ -9,6 +14,18 @@
 namespace mzws::test {
 
 void waitPastNotices() { waitMs(session::DeferredNotice::kDelayMs * 2); }
+
+QAction* menuCommand(const QMainWindow& window, const QString& caption) {
+  std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& items) {
+    for (QAction* a : items) {
+      if (a->text() == caption) return a;
+      if (a->menu())
+        if (QAction* found = search(a->menu()->actions())) return found;
+    }
+    return static_cast<QAction*>(nullptr);
+  };
+  return search(window.menuBar()->actions());
+}
 
 AppFixture::AppFixture() {
   if (const char* home = std::getenv("MZWS_HOME")) {

@@ -17,6 +17,9 @@
 #include "support/event_wait.h"
 #include "support/temp_dir.h"
 
+class QAction;
+class QMainWindow;
+
 namespace mzws::test {
 
 // A desktop that records what it was asked to open.
@@ -35,6 +38,9 @@ class RecordingDesktop : public platform::Desktop {
 
 // Runs the event loop past the deferred notice's delay.
 void waitPastNotices();
+
+// A menu item or menu of the window by its caption, anywhere in the menu bar; null when none.
+QAction* menuCommand(const QMainWindow& window, const QString& caption);
 
 // What a test book holds besides its text entries.
 struct BookSpec {

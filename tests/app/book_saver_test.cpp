@@ -578,19 +578,6 @@ TEST_F(SaverTest, TheSystemEndingTheRunAsksNothingAndKeepsOnlyBookmarks) {
 
 struct SaverWindowTest : AppFixture, ::testing::Test {};
 
-// A command of the window's menus by its caption.
-QAction* menuCommand(const QMainWindow& window, const QString& caption) {
-  std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& items) {
-    for (QAction* a : items) {
-      if (a->text() == caption) return a;
-      if (a->menu())
-        if (QAction* found = find(a->menu()->actions())) return found;
-    }
-    return static_cast<QAction*>(nullptr);
-  };
-  return find(window.menuBar()->actions());
-}
-
 // The header and settings block of a saved book (or of the book an executable carries).
 std::pair<store::HeaderRecord, store::SettingsBlock> recordsOf(const fs::path& path) {
   store::InFile in(path);

@@ -58,18 +58,7 @@ struct PublishingWindowTest : AppFixture, ::testing::Test {
   }
   void open(const fs::path& path) { window->opener().openFile(path, false); }
 
-  // Menu items and menus by caption, anywhere in the menu bar.
-  QAction* menuItem(const QString& caption) const {
-    std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& items) {
-      for (QAction* a : items) {
-        if (a->text() == caption) return a;
-        if (a->menu())
-          if (QAction* found = search(a->menu()->actions())) return found;
-      }
-      return static_cast<QAction*>(nullptr);
-    };
-    return search(window->menuBar()->actions());
-  }
+  QAction* menuItem(const QString& caption) const { return menuCommand(*window, caption); }
   QAction* toolButton(const QString& caption) const {
     for (QAction* a : window->findChild<QToolBar*>(QStringLiteral("toolBar"))->actions())
       if (a->text() == caption) return a;
