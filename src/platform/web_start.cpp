@@ -15,9 +15,11 @@ namespace {
 constexpr char kSwitchesVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 
 // 255.255.255.255 is refused by the system before any packet leaves; loopback is not exempt.
-constexpr char kOfflineSwitches[] =
+// The program speaks Chinese whatever the desktop's language, and so do the engine's error
+// pages.
+constexpr char kEngineSwitches[] =
     " --proxy-server=socks5://255.255.255.255:1 --proxy-bypass-list=<-loopback>"
-    " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    " --force-webrtc-ip-handling-policy=disable_non_proxied_udp --lang=zh-CN";
 
 // The user's own switches, to put back once the engine has read ours; empty when unset.
 std::optional<QByteArray> g_userSwitches;
@@ -37,7 +39,7 @@ void prepareWebEngine() {
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
   if (qEnvironmentVariableIsSet(kSwitchesVariable)) g_userSwitches = qgetenv(kSwitchesVariable);
-  qputenv(kSwitchesVariable, g_userSwitches.value_or(QByteArray()) + kOfflineSwitches);
+  qputenv(kSwitchesVariable, g_userSwitches.value_or(QByteArray()) + kEngineSwitches);
   g_switchesPending = true;
 }
 

@@ -151,6 +151,10 @@ void WebView::setUp() {
 
   view_ = new QWebEngineView(this);
   view_->setPage(page_);
+  // The engine's menu offers history, saving and the source, all past the program's control.
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { emit contextMenuRequested(view_->mapToGlobal(pos)); });
   connect(view_, &QWebEngineView::printFinished, this, [this](bool ok) {
     printing_ = false;
     if (auto done = std::exchange(printDone_, {})) done(ok);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPageLayout>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -134,6 +135,9 @@ class WebView : public QWidget {
   void newWindowRequested(const QString& address);
   // The page asked to download a file; the download is refused.
   void downloadRequested(const QString& address);
+  // The reader asked for a context menu (right button or menu key) at a point of the screen.
+  // The engine's own menu never shows, so a view whose request nobody takes shows none.
+  void contextMenuRequested(const QPoint& globalPos);
 
  private:
   void setUp();

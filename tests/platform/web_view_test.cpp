@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineProfile>
@@ -360,6 +362,35 @@ TEST_F(WebViewTest, CopyPutsTheSelectionOnTheClipboard) {
   view_.copy();
   EXPECT_TRUE(QTest::qWaitFor(
       [] { return QApplication::clipboard()->text().contains(qs("春眠不觉晓")); }, kWaitMs));
+}
+
+TEST_F(WebViewTest, ARightClickAsksForTheProgramsMenuAndTheEnginesNeverShows) {
+  open("page.htm");
+  QSignalSpy asked(&view_, &WebView::contextMenuRequested);
+  const QPoint at = test::centreOf(view_, QStringLiteral("intro"));
+  ASSERT_FALSE(at.isNull());
+  QTest::mouseClick(test::mouseTarget(view_), Qt::RightButton, {}, at);
+  ASSERT_TRUE(asked.wait(kWaitMs));
+  EXPECT_EQ(asked.at(0).at(0).toPoint(), view_.mapToGlobal(at));
+  test::waitMs(200);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<QMenu*>(w) && w->isVisible()) << "a menu of the engine shows";
+}
+
+TEST_F(WebViewTest, TheEnginesErrorPagesAreInChinese) {
+  Completions done(view_);
+  ASSERT_TRUE(view_.navigate(qpath(dir_ / "missing.htm")));
+  bool ok = true;
+  ASSERT_TRUE(done.waitFor(fileAddress(dir_ / "missing.htm"), &ok));
+  EXPECT_FALSE(ok);
+  QString body;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !(body = bodyText()).trimmed().isEmpty(); }, kWaitMs));
+  // Only the error's code is in Latin letters.
+  EXPECT_TRUE(body.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))))
+      << body.toStdString();
+  EXPECT_FALSE(body.remove(QRegularExpression(QStringLiteral("ERR_[A-Z_]+")))
+                   .contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+      << body.toStdString();
 }
 
 struct LinkCase {
