@@ -33,8 +33,10 @@
 #include "app/window_colours.h"
 #include "content/content_area.h"
 #include "content/content_engine.h"
+#include "content/editor_menu.h"
 #include "content/rich_text_content.h"
 #include "content/text_tools.h"
+#include "content/web_pane_menu.h"
 #include "navigate/bookmark_tab.h"
 #include "navigate/bookmarks.h"
 #include "navigate/catalog_edit_menu.h"
@@ -475,6 +477,11 @@ void MainWindow::wireTextTools() {
     catalog_->select(position);
   });
   tools->addEditorMenuItems();
+  // The web pane's own menu prints the page as "打印(&P)" does.
+  auto* webMenu = new content::WebPaneMenu(session_, *content_, *richText_, this);
+  auto* printPage = new QAction(QStringLiteral("打印(&P)"), this);
+  connect(printPage, &QAction::triggered, tools, &content::TextTools::print);
+  webMenu->menu().addItem(printPage, content::MenuRule::Always);
 
   using Slot = navigate::CatalogEditMenu::Slot;
   navigate::CatalogEditMenu& catalogMenu = catalogEditor_->menu();

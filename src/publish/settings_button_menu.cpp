@@ -1,10 +1,9 @@
 #include "publish/settings_button_menu.h"
 
-#include <QActionGroup>
 #include <QMenu>
 
 #include "content/content_area.h"
-#include "platform/web_view.h"
+#include "content/web_text_size_menu.h"
 #include "publish/skin_pictures.h"
 #include "session/session.h"
 #include "store/book_settings.h"
@@ -15,22 +14,7 @@ SettingsButtonMenu::SettingsButtonMenu(session::Session& session, content::Conte
                                        QObject* parent)
     : QObject(parent), session_(session), area_(area), menu_(new QMenu), speedMenu_(nullptr) {
   menu_->setObjectName(QStringLiteral("settingsButtonMenu"));
-  QMenu* sizes = menu_->addMenu(QStringLiteral("网页字体大小(&N)"));
-  auto* group = new QActionGroup(sizes);
-  const std::array<QString, 5> captions = {QStringLiteral("最小(&A)"), QStringLiteral("较小(&S)"),
-                                           QStringLiteral("中(&M)"), QStringLiteral("较大(&L)"),
-                                           QStringLiteral("最大(&G)")};
-  // Largest first, as the menu has always listed them.
-  for (int level = 4; level >= 0; --level) {
-    QAction* a = sizes->addAction(captions[static_cast<std::size_t>(level)]);
-    a->setCheckable(true);
-    group->addAction(a);
-    sizes_[static_cast<std::size_t>(level)] = a;
-    connect(a, &QAction::triggered, this, [this, level] {
-      if (area_.webView().location().contains(QLatin1String(".htm")))
-        area_.webView().setTextSize(level);
-    });
-  }
+  content::addWebTextSizeMenu(*menu_, area_.webView());
   speedMenu_ = menu_->addMenu(QStringLiteral("网页滚动速度"));
   speedMenu_->addAction(QStringLiteral("更快"), this, &SettingsButtonMenu::faster);
   speedMenu_->addAction(QStringLiteral("变慢"), this, &SettingsButtonMenu::slower);
@@ -53,8 +37,6 @@ void SettingsButtonMenu::refresh() {
   speedMenu_->menuAction()->setVisible(settings.doubleClickScrolling());
   font_->setVisible(settings.fontCommand());
   skin_->setVisible(book.locked() && book.openMode == store::OpenMode::Browse);
-  const int level = area_.webView().textSize();
-  for (int i = 0; i < 5; ++i) sizes_[static_cast<std::size_t>(i)]->setChecked(i == level);
 }
 
 void SettingsButtonMenu::chooseSkin(int skin) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <array>
 
 class QAction;
 class QMenu;
@@ -27,7 +26,7 @@ class SettingsButtonMenu : public QObject {
   ~SettingsButtonMenu() override;
 
   QMenu& menu() const { return *menu_; }
-  // Shows and ticks the items as the open book and the page shown ask (run as the menu opens).
+  // Shows the items the open book asks for (run as the menu opens).
   void refresh();
   // "更快" and "变慢": the reading speed of this run, then a web page is shown again.
   void faster();
@@ -51,7 +50,6 @@ class SettingsButtonMenu : public QObject {
   QMenu* speedMenu_;
   QAction* font_;
   QAction* skin_;
-  std::array<QAction*, 5> sizes_{};
 };
 
 }  // namespace mzws::publish

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <fstream>
 
 #include "session/deferred_notice.h"
 #include "store/book_writer.h"
@@ -48,13 +49,21 @@ AppFixture::~AppFixture() {
 
 namespace {
 
-// Fills a book in its own work folder from the spec.
-void fill(store::Book& book, const BookSpec& spec) {
+// Fills a book in its own work folder from the spec; pages are written in the folder first.
+void fill(store::Book& book, const BookSpec& spec, const std::filesystem::path& folder) {
   using store::SettingsBlock;
   for (const auto& [title, body] : spec.entries) {
     const int p = book.catalog.append(text::cp936(title), store::CatalogEntry::fresh());
     store::EntryStore::commit(book, p, store::EntryStore::preparePlainText(text::cp936(body)));
   }
+  for (std::size_t i = 0; i < spec.pages.size(); ++i) {
+    const auto page = folder / ("page" + std::to_string(i) + ".htm");
+    std::ofstream(page, std::ios::binary) << text::cp936(spec.pages[i].second);
+    const int p =
+        book.catalog.append(text::cp936(spec.pages[i].first), store::CatalogEntry::fresh());
+    store::EntryStore::commit(book, p, store::EntryStore::prepareWebPage(page));
+  }
+  book.noCopy = spec.copyDenied ? 2 : 1;
   book.openPassword = text::cp936(spec.openPassword);
   book.notice = text::cp936(spec.noticeRtf);
   book.openMode = spec.mode;
@@ -80,7 +89,7 @@ void fill(store::Book& book, const BookSpec& spec) {
 std::filesystem::path AppFixture::writeBook(const std::string& name, const BookSpec& spec) {
   store::WorkFolder work(dir / ("make-" + name));
   store::Book book(work);
-  fill(book, spec);
+  fill(book, spec, work.root());
   const auto path = dir / name;
   store::BookWriter(book).Savefile(path, store::SaveMode::SaveAs);
   return path;
@@ -98,7 +107,7 @@ std::filesystem::path AppFixture::executableBook(const std::string& name, const 
                                                  std::int64_t slot) {
   store::WorkFolder work(dir / ("make-" + name));
   store::Book book(work);
-  fill(book, spec);
+  fill(book, spec, work.root());
   const auto path = dir / name;
   store::ExecutableBuilder(book).saveexefile(mwsProgram(), path, slot);
   return path;

@@ -45,8 +45,10 @@ QAction* menuCommand(const QMainWindow& window, const QString& caption);
 // What a test book holds besides its text entries.
 struct BookSpec {
   std::vector<std::pair<std::string, std::string>> entries;  // title, text (UTF-8)
-  std::string openPassword;                                  // UTF-8
-  std::string noticeRtf;                                     // UTF-8 RTF of the prompt notice
+  std::vector<std::pair<std::string, std::string>> pages;    // title, HTML (UTF-8), after them
+  bool copyDenied = false;
+  std::string openPassword;  // UTF-8
+  std::string noticeRtf;     // UTF-8 RTF of the prompt notice
   store::OpenMode mode = store::OpenMode::Normal;
   std::string browseTitle;  // S129, UTF-8
   std::string caption;      // S0, UTF-8
