@@ -1,5 +1,6 @@
 #include "publish/book_settings_dialog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
@@ -566,7 +567,6 @@ void BookSettingsDialog::previewCover() {
   const std::string bytes =
       picture ? coverBmp_ : text::rtf::plainTextToRtf(coverTextEdit_->toPlainText().toStdString());
   CoverScreen::preview(bytes, picture, click, close, this, &session_.desktop());
-  emit coverPreviewRequested(bytes, picture, click, close);
 }
 
 void BookSettingsDialog::showSkin(int skin) {
@@ -613,11 +613,20 @@ void BookSettingsDialog::saveUpgradeFile() {
   }
 }
 
+bool BookSettingsDialog::ownsFocus() const {
+  if (asking_ > 0) return true;
+  // The cover preview it opened keeps it, whichever window has the focus meanwhile.
+  const CoverScreen* cover = CoverScreen::current();
+  if (cover && cover->isPreview() && cover->backWindow() == this) return true;
+  for (const QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
+    if (w == this) return true;
+  return false;
+}
+
 void BookSettingsDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  // The dialog goes away when another window takes over, unless one of its own prompts or the
-  // cover preview did.
-  if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() && asking_ == 0)
+  // The dialog goes away when a window that is not its own takes over.
+  if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() && !ownsFocus())
     reject();
 }
 

@@ -30,7 +30,8 @@ namespace mzws::publish {
 
 // "设置": the author's settings of the open book in six tabs ("基本信息", "打开方式",
 // "权限设置", "封面设计", "皮肤设置", "升级设置"). Loads them from the book, writes them back on
-// "确定"; "取消" and losing the focus change nothing.
+// "确定"; "取消" and losing the focus change nothing. It closes when it loses the focus to a window
+// that is not its own (its prompts, its cover preview).
 class BookSettingsDialog : public QDialog {
   Q_OBJECT
 
@@ -53,9 +54,6 @@ class BookSettingsDialog : public QDialog {
   void bannerApplied(const QByteArray& bmp);
   // "帮助" at a topic of the help book.
   void helpRequested(const QString& topic);
-  // "封面预览" with content: the cover screen previews it.
-  void coverPreviewRequested(const std::string& bytes, bool picture, int clickDelay,
-                             int closeDelay);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -67,6 +65,8 @@ class BookSettingsDialog : public QDialog {
   QWidget* buildCover();
   QWidget* buildSkin();
   QWidget* buildUpgrade();
+  // True while the focus is with a window the dialog opened, or its cover preview shows.
+  bool ownsFocus() const;
   void chooseBanner();
   void chooseWebBackground();
   void chooseCoverPicture();

@@ -65,6 +65,8 @@ class CoverScreen : public QWidget {
   bool clickable() const { return clickable_; }
   // Opened from the settings dialog.
   bool isPreview() const { return preview_; }
+  // The window a preview gives the focus back to when it goes (null for none).
+  QWidget* backWindow() const { return back_; }
   // Whether it shows a picture (else text).
   bool showsPicture() const { return content_.picture; }
   // The reader's click: ignored until clickable, then hands over and closes.

@@ -9,11 +9,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "publish/cover_screen.h"
 #include "publish_fixture.h"
 #include "session/picked_files.h"
 #include "store/book_settings.h"
@@ -271,18 +273,82 @@ TEST_F(BookSettingsDialogTest, AWebBackgroundThatCannotBeCopiedIsReportedAndNotT
 TEST_F(BookSettingsDialogTest, CoverPreviewNeedsContent) {
   open(threeChapters());
   make();
-  bool previewed = false;
-  QObject::connect(dialog.get(), &BookSettingsDialog::coverPreviewRequested,
-                   [&] { previewed = true; });
   find<QRadioButton>("coverText")->setChecked(true);
   find<QPlainTextEdit>("coverTextEdit")->setPlainText(QStringLiteral("   "));
   click("coverPreviewButton");
   EXPECT_EQ(prompter.messages(),
             QStringList{QStringLiteral("必须先导入启动封面图片或设置显示文字!!")});
-  EXPECT_FALSE(previewed);
+  EXPECT_EQ(publish::CoverScreen::current(), nullptr);
   find<QPlainTextEdit>("coverTextEdit")->setPlainText(QStringLiteral("封面"));
   click("coverPreviewButton");
-  EXPECT_TRUE(previewed);
+  publish::CoverScreen* preview = publish::CoverScreen::current();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isPreview());
+  EXPECT_FALSE(preview->showsPicture());
+  preview->close();
+}
+
+// Gives a window the focus as the desktop does; false when this platform activates none.
+bool activate(QWidget& window) {
+  window.activateWindow();
+  return waitUntil([&] { return window.isActiveWindow(); }, 2000);
+}
+
+TEST_F(BookSettingsDialogTest, LosingTheFocusClosesTheDialogUnlessAWindowOfItsOwnTookIt) {
+  open(threeChapters());
+  auto preview = [&]() -> QWidget* {
+    find<QRadioButton>("coverText")->setChecked(true);
+    find<QPlainTextEdit>("coverTextEdit")->setPlainText(QStringLiteral("封面"));
+    click("coverPreviewButton");
+    return publish::CoverScreen::current();
+  };
+  std::unique_ptr<QWidget> owned;
+  auto messageBox = [&]() -> QWidget* {
+    owned = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("提示"),
+                                          QStringLiteral("提示"), QMessageBox::Ok, dialog.get());
+    owned->show();
+    return owned.get();
+  };
+  auto otherWindow = [&]() -> QWidget* {
+    owned = std::make_unique<QWidget>();
+    owned->show();
+    return owned.get();
+  };
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;
+    bool staysOpen;
+  };
+  const Case cases[] = {
+      {"its cover preview", preview, true},
+      {"a message box of its own", messageBox, true},
+      {"a window of another", otherWindow, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make();
+    if (!activate(*dialog)) GTEST_SKIP() << "no window activation";
+    QWidget* window = c.open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(activate(*window));
+    passNotices();
+    EXPECT_EQ(dialog->isVisible(), c.staysOpen);
+    if (publish::CoverScreen* cover = publish::CoverScreen::current()) cover->close();
+    owned.reset();
+    dialog.reset();
+  }
+
+  // The preview clicked away gives the focus back; the dialog then goes with the next loss.
+  make();
+  ASSERT_TRUE(activate(*dialog));
+  auto* cover = static_cast<publish::CoverScreen*>(preview());
+  ASSERT_TRUE(activate(*cover));
+  ASSERT_TRUE(waitUntil([&] { return cover->clickable(); }));
+  cover->click();
+  ASSERT_TRUE(waitUntil([&] { return dialog->isActiveWindow(); }, 2000));
+  ASSERT_TRUE(dialog->isVisible());
+  ASSERT_TRUE(activate(*otherWindow()));
+  EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }, 2000));
 }
 
 TEST_F(BookSettingsDialogTest, UpgradeTabTellsWhyAndWritesTheNextUpgradeFile) {
