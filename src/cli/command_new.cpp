@@ -16,6 +16,7 @@
 #include "store/passwords.h"
 #include "text/bytes.h"
 #include "text/cp936.h"
+#include "text/html_text.h"
 #include "text/plain_rtf.h"
 #include "text/rtf_plain_text.h"
 #include "text/rtf_reader.h"
@@ -96,7 +97,9 @@ store::PreparedContent prepare(const PlannedEntry& entry, Title& title) {
     }
     case ImportSource::WebPage:
       title = titleOf(entry.path.stem().string());
-      return store::EntryStore::prepareWebPage(entry.path);
+      // The text copy is what full-text search reads of a page.
+      return store::EntryStore::prepareWebPage(
+          entry.path, text::htmlTextCopy(store::readWholeFile(entry.path)));
     case ImportSource::Document:
       title = titleOf(entry.path.filename().string());
       return store::EntryStore::prepareFile(entry.path, entry.kind);
@@ -202,7 +205,8 @@ Command newCommand() {
           "  .txt         plain text (UTF-8 or code page 936), titled by its first non-blank line\n"
           "               (rich text when it holds characters code page 936 lacks)\n"
           "  .rtf         rich text, titled by the first non-blank line of its text\n"
-          "  .htm .html   a web page with its companion folder (NAME.files), titled by its name\n"
+          "  .htm .html   a web page with its companion folder (NAME.files), titled by its name,\n"
+          "               and the text of its body for full-text search\n"
           "  .mht .doc .xls .ppt .pdf .chm .exe .jpg .gif .swf\n"
           "               stored whole, titled by the file's name\n"
           "Other files are skipped with a warning. A book holds at most 5000 entries.\n"

@@ -44,6 +44,20 @@ class Iconv {
   iconv_t cd_;
 };
 
+// Converts through an open descriptor; invalid bytes become U+FFFD.
+std::string toUtf8(Iconv& cv, std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 3 / 2);
+  const char* in = bytes.data();
+  std::size_t left = bytes.size();
+  while (!cv.run(in, left, out)) {
+    ++in;
+    --left;
+    out += "\xEF\xBF\xBD";
+  }
+  return out;
+}
+
 std::size_t utf8SeqLen(unsigned char c) {
   if (c < 0x80) return 1;
   if ((c & 0xE0) == 0xC0) return 2;
@@ -78,17 +92,18 @@ Cp936Result utf8ToCp936ViaIconv(std::string_view utf8) {
 }
 
 std::string cp936ToUtf8(std::string_view cp936) {
-  std::string out;
-  out.reserve(cp936.size() * 3 / 2);
   Iconv cv("UTF-8", "CP936");
-  const char* in = cp936.data();
-  std::size_t left = cp936.size();
-  while (!cv.run(in, left, out)) {
-    ++in;
-    --left;
-    out += "\xEF\xBF\xBD";
+  return toUtf8(cv, cp936);
+}
+
+std::optional<std::string> charsetToUtf8(std::string_view bytes, const char* charset) {
+  std::optional<Iconv> cv;
+  try {
+    cv.emplace("UTF-8", charset);
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
   }
-  return out;
+  return toUtf8(*cv, bytes);
 }
 
 bool isValidCp936(std::string_view cp936) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ inline std::string cp936(std::string_view utf8) { return utf8ToCp936(utf8).bytes
 
 // Code page 936 to UTF-8; invalid bytes become U+FFFD.
 std::string cp936ToUtf8(std::string_view cp936);
+
+// Text in a charset iconv knows by that name to UTF-8; invalid bytes become U+FFFD. Nothing
+// when iconv does not know the charset.
+std::optional<std::string> charsetToUtf8(std::string_view bytes, const char* charset);
 
 // True when the bytes are valid code page 936 text.
 bool isValidCp936(std::string_view cp936);

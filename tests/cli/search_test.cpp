@@ -83,6 +83,36 @@ TEST_F(SearchTest, NamesTheWebArchivesItCouldNotSearch) {
   EXPECT_EQ(mws({"search", path("book.mws"), "归档"}).err, "");
 }
 
+class PageSearchTest : public CliTest {};
+
+TEST_F(PageSearchTest, PagesMadeByNewAreFoundByTheTextTheyShow) {
+  const auto gb = file("西湖.htm", text::cp936("<html><head><meta http-equiv=\"Content-Type\" "
+                                               "content=\"text/html; charset=gb2312\"><title>标题"
+                                               "</title><script>var s = '脚本';</script></head>"
+                                               "<body><p>杭州&nbsp;西湖</p><p>A&amp;B</p>"
+                                               "<!-- 注释 --></body></html>"));
+  const auto utf8 = file("unicode.html", "<meta charset=\"utf-8\"><body>统一码<b>网页</b></body>");
+  ASSERT_EQ(mws({"new", path("book.mws"), gb, utf8}).code, 0);
+  struct Case {
+    const char* keywords;
+    const char* out;
+  } cases[] = {
+      {"西湖", "0\t西湖\n"},
+      {"杭州 西湖", "0\t西湖\n"},
+      {"a&b", "0\t西湖\n"},
+      {"统一码网页", "1\tunicode\n"},
+      // What the page does not show is not its text.
+      {"脚本", ""},
+      {"标题", ""},
+      {"注释", ""},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = mws({"search", path("book.mws"), "--full", c.keywords});
+    EXPECT_EQ(r.out, c.out) << c.keywords;
+    EXPECT_EQ(r.code, *c.out ? 0 : 1) << c.keywords << "\n" << r.err;
+  }
+}
+
 TEST_F(SearchTest, TheBinaryPrintsTheSystemsMessageWhenNothingIsFound) {
   const RunResult r = mwsBinary({"search", path("book.mws"), "--full", "北京+火星"});
   EXPECT_EQ(r.code, 1);
