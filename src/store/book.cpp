@@ -19,6 +19,13 @@ void Book::assignNotesName(SettingsBlock& settings) {
   settings.setStr(SettingsBlock::kNotesName, 20, buf);
 }
 
+bool Book::keepsNotesName(std::string_view name) {
+  if (name.size() != 11) return false;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '/' || c == '\\' || c == 0x7F) return false;
+  return true;
+}
+
 Book::Book(WorkFolder& work) : work_(&work) { reset(); }
 
 void Book::reset() {

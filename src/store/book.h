@@ -72,6 +72,9 @@ class Book {
   WorkFolder& work() const { return *work_; }
   // Gives the settings a new reading-notes name: "ddhhnnss" of now + ".bj".
   static void assignNotesName(SettingsBlock& settings);
+  // Whether a stored reading-notes name is kept: 11 bytes that name a file of the notes folder
+  // (no folder part, no control characters), since the book chooses it.
+  static bool keepsNotesName(std::string_view name);
 
   // Where the entry's items lie now.
   ItemPlace contentPlace(const CatalogEntry& e) const;

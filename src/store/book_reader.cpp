@@ -226,7 +226,7 @@ void BookReader::open1mwsfile(Book& book, const CheckedBook& checked) {
     ++stage;
     SettingsBlock& s = book.settings;
     if (versionOlder(version, "5.2.2.4")) s.setU8(SettingsBlock::kShowFontBrowse, 0);
-    if (s.notesName().size() != 11 || versionOlder(version, "4.9.7")) {
+    if (!Book::keepsNotesName(s.notesName()) || versionOlder(version, "4.9.7")) {
       Book::assignNotesName(s);
     }
     if (versionOlder(version, "5.1.6")) setUpgradePassword(s, {});

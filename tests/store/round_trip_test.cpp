@@ -22,5 +22,35 @@ TEST(RoundTrip, PlainTextEntriesSurviveSaveAndReopen) {
   EXPECT_EQ(b->state, 1);
 }
 
+TEST(RoundTrip, AReadingNotesNameIsKeptOnlyWhenItNamesAFileOfTheNotesFolder) {
+  struct Case {
+    std::string name;
+    bool kept;
+  } cases[] = {
+      {"19123456.bj", true},
+      {"abcdefgh.bj", true},
+      {"1912345.bj", false},
+      {"191234567.bj", false},
+      {"", false},
+      {"../x/abc.bj", false},
+      {"ab\\cdefg.bj", false},
+      {"1912\n456.bj", false},
+      {"/tmp/abc.bj", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BookFixture f;
+    f.addText("一", "甲");
+    f.book.settings.setStr(store::SettingsBlock::kNotesName, 20, c.name);
+    auto b = f.reopen(f.save("a.mws"));
+    const std::string name = b->settings.notesName();
+    EXPECT_EQ(name == c.name, c.kept);
+    ASSERT_TRUE(store::Book::keepsNotesName(name));
+    // A new name is the book's from its next save on.
+    ASSERT_TRUE(store::BookWriter(*b).savefile1(f.dir / "b.mws", store::SaveMode::SaveAs));
+    EXPECT_EQ(f.reopen(f.dir / "b.mws")->settings.notesName(), name);
+  }
+}
+
 }  // namespace
 }  // namespace mzws::test
