@@ -40,5 +40,6 @@ Command setCommand();
 Command upgradeCommand();
 Command iconCommand();
 Command distCommand();
+Command notesCommand();
 
 }  // namespace mzws::cli

@@ -7,7 +7,7 @@ const std::vector<Command>& commandTable() {
       infoCommand(),    verifyCommand(),     listCommand(),          newCommand(),
       extractCommand(), catCommand(),        mergeCommand(),         publishCommand(),
       searchCommand(),  exportTextCommand(), exportCatalogCommand(), setCommand(),
-      upgradeCommand(), iconCommand(),       distCommand(),
+      upgradeCommand(), iconCommand(),       distCommand(),          notesCommand(),
   };
   return table;
 }
