@@ -37,6 +37,7 @@
 #include "content/rich_text_content.h"
 #include "content/text_tools.h"
 #include "content/web_pane_menu.h"
+#include "navigate/annotations.h"
 #include "navigate/bookmark_tab.h"
 #include "navigate/bookmarks.h"
 #include "navigate/catalog_edit_menu.h"
@@ -46,6 +47,7 @@
 #include "navigate/entry_properties.h"
 #include "navigate/expanded_branches.h"
 #include "navigate/index_tab.h"
+#include "navigate/reading_notes.h"
 #include "navigate/search_tab.h"
 #include "navigate/title_index.h"
 #include "navigate/title_search.h"
@@ -185,6 +187,7 @@ void MainWindow::connectControllers() {
   wirePublishing();
   wireSkins();
   wireTextTools();
+  wireAnnotations();
   wireHelp();
 }
 
@@ -542,6 +545,48 @@ void MainWindow::wireTextTools() {
     toolBar_->insertAction(i + 1 < buttons.size() ? buttons[i + 1] : nullptr, sum);
     break;
   }
+}
+
+void MainWindow::wireAnnotations() {
+  // Annotations: "添加注释(&T)" with the file commands, before the separator above "退出(&Q)";
+  // "添加 注释" in the editor's menu; the pop-up answers annotation links.
+  annotations_ = new navigate::Annotations(session_, *content_, *richText_, *engine_, this, this);
+  QMenu* file = nullptr;
+  for (QAction* a : menuBar()->actions())
+    if (a->menu() && a->text() == QStringLiteral("文件(&F)")) file = a->menu();
+  auto* fromMenu = new QAction(QStringLiteral("添加注释(&T)"), this);
+  fromMenu->setObjectName(QStringLiteral("addAnnotation"));
+  connect(fromMenu, &QAction::triggered, annotations_, &navigate::Annotations::openFromMenu);
+  const QList<QAction*> fileItems = file->actions();
+  QAction* before = nullptr;
+  for (int i = 0; i < fileItems.size(); ++i)
+    if (fileItems[i]->text() == QStringLiteral("退出(&Q)"))
+      before = i > 0 && fileItems[i - 1]->isSeparator() ? fileItems[i - 1] : fileItems[i];
+  file->insertAction(before, fromMenu);
+
+  auto* fromEditor = new QAction(QStringLiteral("添加 注释"), this);
+  connect(fromEditor, &QAction::triggered, annotations_, &navigate::Annotations::openFromEditor);
+  richText_->editorMenu().addSeparator();
+  richText_->editorMenu().addItem(fromEditor, content::MenuRule::Unlocked);
+  connect(opener_, &BookOpener::lookChanged, this, [this, fromEditor](const BookLook& look) {
+    richText_->editorMenu().setHiddenByBook(fromEditor,
+                                            look.hiding.hidesMenuItem(QStringLiteral("添加 注释")));
+  });
+  connect(annotations_, &navigate::Annotations::helpRequested, this, [this] {
+    if (auto* help = findChild<HelpLauncher*>(QStringLiteral("helpLauncher")))
+      help->showHelp(HelpTopic::Annotation);
+  });
+
+  // Reading notes: "BJ" after "SQ".
+  readingNotes_ = new navigate::ReadingNotes(session_, this, this);
+  auto* notes = new QAction(QStringLiteral("BJ"), this);
+  notes->setObjectName(QStringLiteral("notesButton"));
+  notes->setToolTip(QStringLiteral("读书笔记"));
+  connect(notes, &QAction::triggered, readingNotes_, &navigate::ReadingNotes::open);
+  const QList<QAction*> buttons = toolBar_->actions();
+  const int sq =
+      static_cast<int>(buttons.indexOf(findChild<QAction*>(QStringLiteral("bookmarkButton"))));
+  toolBar_->insertAction(sq >= 0 && sq + 1 < buttons.size() ? buttons[sq + 1] : nullptr, notes);
 }
 
 void MainWindow::wireHelp() {

@@ -26,6 +26,8 @@ class CatalogNavigator;
 class CatalogPane;
 class Bookmarks;
 class EntryProperties;
+class Annotations;
+class ReadingNotes;
 }  // namespace mzws::navigate
 namespace mzws::publish {
 class BookSettingsDialog;
@@ -98,6 +100,7 @@ class MainWindow : public QMainWindow {
   void wirePublishing();
   void wireHelp();
   void wireTextTools();
+  void wireAnnotations();
   void wireCatalogTabs();
   void wireBanner();
   void wireSkins();
@@ -117,6 +120,8 @@ class MainWindow : public QMainWindow {
   navigate::Bookmarks* bookmarks_ = nullptr;
   navigate::CatalogEditor* catalogEditor_ = nullptr;
   navigate::EntryProperties* entryProperties_ = nullptr;
+  navigate::Annotations* annotations_ = nullptr;
+  navigate::ReadingNotes* readingNotes_ = nullptr;
   StartUp* startUp_ = nullptr;
   PasswordPanel* panel_ = nullptr;
   QTabWidget* tabs_ = nullptr;

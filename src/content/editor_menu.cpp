@@ -1,5 +1,7 @@
 #include "content/editor_menu.h"
 
+#include <algorithm>
+
 namespace mzws::content {
 
 EditorMenu::EditorMenu(QWidget* parent) : QMenu(parent) {
@@ -31,6 +33,8 @@ bool EditorMenu::shows(MenuRule rule, const MenuState& s) {
       return s.modifyLock;
     case MenuRule::FontSettings:
       return s.fontSettings;
+    case MenuRule::Unlocked:
+      return !s.locked;
     case MenuRule::Always:
       return true;
   }
@@ -41,10 +45,17 @@ bool EditorMenu::enabled(MenuRule rule, const MenuState& s) {
   return rule != MenuRule::CuttingPasting || !s.readOnly;
 }
 
+void EditorMenu::setHiddenByBook(QAction* action, bool hidden) {
+  std::erase_if(hiddenByBook_, [action](const QPointer<QAction>& a) { return !a || a == action; });
+  if (hidden) hiddenByBook_.emplace_back(action);
+}
+
 void EditorMenu::update(const MenuState& state) {
   for (auto& [action, rule] : rules_) {
     if (!action) continue;
-    action->setVisible(shows(rule, state));
+    const bool byBook =
+        std::find(hiddenByBook_.begin(), hiddenByBook_.end(), action) != hiddenByBook_.end();
+    action->setVisible(!byBook && shows(rule, state));
     action->setEnabled(enabled(rule, state));
   }
 }

@@ -18,6 +18,7 @@ enum class MenuRule {
   CuttingPasting,        // as Copying, but disabled while the editor is read-only
   ModifyPassword,        // the book is locked by its modify password in the normal mode
   FontSettings,          // the book shows the font settings
+  Unlocked,              // the book is not locked against editing
   Always,                // whatever the state
 };
 
@@ -30,6 +31,7 @@ struct MenuState {
   bool modifyLock = false;    // locked in the normal open mode
   bool fontSettings = false;  // the book setting "显示字体设置"
   bool inTable = false;       // the caret is in a table
+  bool locked = false;        // the book is locked against editing
 };
 
 // The editor's context menu: each item carries the rule that decides when it shows, so that
@@ -43,6 +45,8 @@ class EditorMenu : public QMenu {
 
   // Adds an item (the menu does not take ownership of the action).
   void addItem(QAction* action, MenuRule rule);
+  // Keeps an item hidden whatever its rule, while the open book hides it.
+  void setHiddenByBook(QAction* action, bool hidden);
   // Shows, hides, enables and disables every item for the state.
   void update(const MenuState& state);
   // Whether an item of the rule shows, and whether it is enabled, in a state.
@@ -53,6 +57,7 @@ class EditorMenu : public QMenu {
 
  private:
   std::vector<std::pair<QPointer<QAction>, MenuRule>> rules_;  // gone actions read null
+  std::vector<QPointer<QAction>> hiddenByBook_;
 };
 
 }  // namespace mzws::content

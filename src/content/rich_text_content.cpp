@@ -462,6 +462,7 @@ void RichTextContent::updateEditorMenu() {
   s.modifyLock = book.locked() && book.openMode == store::OpenMode::Normal;
   s.fontSettings = book.settings.u8(store::SettingsBlock::kShowFontBrowse) == 1;
   s.inTable = ed.textCursor().currentTable() != nullptr;
+  s.locked = book.locked();
   menu_->update(s);
 }
 
