@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 
 namespace mzws::navigate {
@@ -40,7 +41,12 @@ void AnnotationPopup::showText(const QString& text, const QPoint& pointer) {
   QWidget* w = window();
   const QScreen* screen = QGuiApplication::screenAt(pointer);
   if (!screen) screen = w->screen();
-  move(placement(pointer, w->frameGeometry(), screen->geometry()));
+  // The window's client area starts below its menu bar.
+  QPoint at = placement(pointer, w->frameGeometry(), screen->geometry());
+  if (auto* main = qobject_cast<QMainWindow*>(w);
+      main && main->menuWidget() && main->menuWidget()->isVisible())
+    at.ry() += main->menuWidget()->height();
+  move(at);
   show();
   raise();
   setFocus(Qt::OtherFocusReason);

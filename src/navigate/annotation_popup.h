@@ -18,10 +18,10 @@ class AnnotationPopup : public QPlainTextEdit {
 
   explicit AnnotationPopup(QWidget* window);
 
-  // Where the pop-up goes, in the window's own coordinates, for the pointer at pointer (on the
-  // screen): above the pointer in the screen's lower half, below it in the upper half; across,
-  // centred on the pointer unless that is too near the screen's left or the window's right edge.
-  // frame is the window's outer frame on the screen.
+  // Where the pop-up goes, in the window's client coordinates (below its menu bar), for the
+  // pointer at pointer (on the screen): above the pointer in the screen's lower half, below it in
+  // the upper half; across, centred on the pointer unless that is too near the screen's left or the
+  // window's right edge. frame is the window's outer frame on the screen.
   static QPoint placement(const QPoint& pointer, const QRect& frame, const QRect& screen);
 
   // Shows text at the place for the pointer and takes the focus.

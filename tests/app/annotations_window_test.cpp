@@ -220,7 +220,8 @@ TEST_F(AnnotationsWindowTest, TheFirstNameFoundPopsUpBesideThePointerAndADoubleC
   ASSERT_TRUE(popup().isVisible());
   EXPECT_EQ(popup().toPlainText(), QStringLiteral("首都"));
   EXPECT_EQ(popup().pos(), navigate::AnnotationPopup::placement(pointer, window->frameGeometry(),
-                                                                window->screen()->geometry()));
+                                                                window->screen()->geometry()) +
+                               QPoint(0, window->menuBar()->height()));
   EXPECT_EQ(popup().size(), QSize(281, 113));
   EXPECT_EQ(popup().palette().color(QPalette::Base), QColor(251, 213, 244));
   EXPECT_EQ(popup().toolTip(), QStringLiteral("双击稳藏"));
