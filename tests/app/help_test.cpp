@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolBar>
 
 #include "app/book_opener.h"
@@ -10,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "app_fixture.h"
+#include "navigate/annotation_panel.h"
 #include "store/book_reader.h"
 #include "store/exe_slots.h"
 #include "store/le.h"
@@ -86,9 +88,11 @@ TEST_F(HelpTest, WindowsHelpMenuAndButtonAskForTheirTopics) {
   ASSERT_TRUE(menu);
   menu->trigger();
   window.findChild<QAction*>(QStringLiteral("helpButton"))->trigger();
-  ASSERT_EQ(starts.size(), 2);
+  window.findChild<navigate::AnnotationPanel*>()->helpButton()->click();
+  ASSERT_EQ(starts.size(), 3);
   EXPECT_EQ(starts[0].arguments.value(1), QStringLiteral("  用户反馈"));
   EXPECT_EQ(starts[1].arguments.value(1), QStringLiteral("   批量导入文件  "));
+  EXPECT_EQ(starts[2].arguments.value(1), QStringLiteral("  添加注释"));
 }
 
 TEST_F(HelpTest, DistributedProgramCarriesTheTemplatesAndTheHelpBook) {
