@@ -506,17 +506,10 @@ void MainWindow::wireTextTools() {
       if (a->menu() && a->text() == title) return a->menu();
     return menuBar()->addMenu(title);
   };
-  // "导成文本文件(&D)" goes with the file commands, before the separator above "退出(&Q)".
-  QMenu* file = topMenu(QStringLiteral("文件(&F)"));
   auto* exportAll = new QAction(QStringLiteral("导成文本文件(&D)"), this);
   exportAll->setObjectName(QStringLiteral("exportAllText"));
   connect(exportAll, &QAction::triggered, tools, &content::TextTools::exportAllText);
-  const QList<QAction*> fileItems = file->actions();
-  QAction* before = nullptr;
-  for (int i = 0; i < fileItems.size(); ++i)
-    if (fileItems[i]->text() == QStringLiteral("退出(&Q)"))
-      before = i > 0 && fileItems[i - 1]->isSeparator() ? fileItems[i - 1] : fileItems[i];
-  file->insertAction(before, exportAll);
+  addFileCommand(exportAll);
 
   QAction* statistics =
       topMenu(QStringLiteral("文书助手(&G) "))
@@ -547,22 +540,27 @@ void MainWindow::wireTextTools() {
   }
 }
 
-void MainWindow::wireAnnotations() {
-  // Annotations: "添加注释(&T)" with the file commands, before the separator above "退出(&Q)";
-  // "添加 注释" in the editor's menu; the pop-up answers annotation links.
-  annotations_ = new navigate::Annotations(session_, *content_, *richText_, *engine_, this, this);
+void MainWindow::addFileCommand(QAction* command) {
+  // File commands go before the separator above "退出(&Q)".
   QMenu* file = nullptr;
   for (QAction* a : menuBar()->actions())
     if (a->menu() && a->text() == QStringLiteral("文件(&F)")) file = a->menu();
+  const QList<QAction*> items = file->actions();
+  QAction* before = nullptr;
+  for (int i = 0; i < items.size(); ++i)
+    if (items[i]->text() == QStringLiteral("退出(&Q)"))
+      before = i > 0 && items[i - 1]->isSeparator() ? items[i - 1] : items[i];
+  file->insertAction(before, command);
+}
+
+void MainWindow::wireAnnotations() {
+  // Annotations: "添加注释(&T)" with the file commands, "添加 注释" in the editor's menu; the
+  // pop-up answers annotation links.
+  annotations_ = new navigate::Annotations(session_, *content_, *richText_, *engine_, this, this);
   auto* fromMenu = new QAction(QStringLiteral("添加注释(&T)"), this);
   fromMenu->setObjectName(QStringLiteral("addAnnotation"));
   connect(fromMenu, &QAction::triggered, annotations_, &navigate::Annotations::openFromMenu);
-  const QList<QAction*> fileItems = file->actions();
-  QAction* before = nullptr;
-  for (int i = 0; i < fileItems.size(); ++i)
-    if (fileItems[i]->text() == QStringLiteral("退出(&Q)"))
-      before = i > 0 && fileItems[i - 1]->isSeparator() ? fileItems[i - 1] : fileItems[i];
-  file->insertAction(before, fromMenu);
+  addFileCommand(fromMenu);
 
   auto* fromEditor = new QAction(QStringLiteral("添加 注释"), this);
   connect(fromEditor, &QAction::triggered, annotations_, &navigate::Annotations::openFromEditor);

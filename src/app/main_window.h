@@ -101,6 +101,7 @@ class MainWindow : public QMainWindow {
   void wireHelp();
   void wireTextTools();
   void wireAnnotations();
+  void addFileCommand(QAction* command);
   void wireCatalogTabs();
   void wireBanner();
   void wireSkins();
