@@ -164,10 +164,7 @@ TEST_F(AnnotationsWindowTest, OkPaintsTheWordAndReplacesTheRecordOfItsNameAtTheE
   panel().listBox()->setPlainText(QStringLiteral("..广州\n穗\n....\n"));
   EXPECT_EQ(session->book().annotations, cp936("..广州\r\n穗\r\n....\r\n"));
   prompter.answer(platform::Prompter::Answer::Yes);  // store the edited entry
-  for (QAction* m : window->menuBar()->actions())
-    if (m->menu())
-      for (QAction* a : m->menu()->actions())
-        if (a->text() == QStringLiteral("保存(&S)")) a->trigger();
+  menuCommand(*window, QStringLiteral("保存(&S)"))->trigger();
   store::WorkFolder work(dir / "reread");
   store::Book reread(work);
   store::BookReader::open(reread, store::locateBook(dir / "a.mws"), {});
