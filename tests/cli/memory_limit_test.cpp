@@ -21,6 +21,13 @@ constexpr rlim_t kAddressSpace = rlim_t{512} << 20;
 
 class MemoryLimitTest : public CliTest {
  protected:
+  void SetUp() override {
+    CliTest::SetUp();
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  }
+
   // The bomb book of that kind, written once per test.
   fs::path book(Bomb bomb) {
     auto [it, added] = books_.try_emplace(bomb);
