@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QTextBlockFormat>
 #include <QString>
+#include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextTable>
