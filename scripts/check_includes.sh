@@ -100,6 +100,6 @@ for dir in src/*/ tests/*/; do
 done
 
 if [ $bad -ne 0 ]; then
-  echo "check_includes: includes above break the folder rules (DESIGN.md)" >&2
+  echo "check_includes: the includes above point up the folder layers" >&2
   exit 1
 fi
