@@ -379,8 +379,8 @@ struct MenuCase {
 };
 
 TEST_F(RichTextTest, TheContextMenuFollowsTheLockAndTheCopyPermission) {
-  const QStringList all = {"字体颜色(&L)", "剪切(&T)", "复制(&C)", "粘贴(&P)", "撤消(&U)",
-                           "恢复(&R)", "全选(&A)", "导入图片(&T)", "插入表格..."};
+  const QStringList all = {"字体颜色(&L)", "剪切(&T)", "复制(&C)",     "粘贴(&P)",   "撤消(&U)",
+                           "恢复(&R)",     "全选(&A)", "导入图片(&T)", "插入表格..."};
   const QStringList copying = {"剪切(&T)", "复制(&C)", "粘贴(&P)", "全选(&A)"};
   const QString modify = QStringLiteral("输入修改密码(&I)");
   using store::OpenMode;
