@@ -41,5 +41,6 @@ Command upgradeCommand();
 Command iconCommand();
 Command distCommand();
 Command notesCommand();
+Command linksCommand();
 
 }  // namespace mzws::cli

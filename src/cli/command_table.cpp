@@ -4,10 +4,11 @@ namespace mzws::cli {
 
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = {
-      infoCommand(),    verifyCommand(),     listCommand(),          newCommand(),
-      extractCommand(), catCommand(),        mergeCommand(),         publishCommand(),
-      searchCommand(),  exportTextCommand(), exportCatalogCommand(), setCommand(),
-      upgradeCommand(), iconCommand(),       distCommand(),          notesCommand(),
+      infoCommand(),          verifyCommand(), listCommand(),    newCommand(),
+      extractCommand(),       catCommand(),    mergeCommand(),   publishCommand(),
+      searchCommand(),        linksCommand(),  notesCommand(),   exportTextCommand(),
+      exportCatalogCommand(), setCommand(),    upgradeCommand(), iconCommand(),
+      distCommand(),
   };
   return table;
 }
