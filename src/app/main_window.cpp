@@ -46,6 +46,7 @@
 #include "navigate/catalog_pane.h"
 #include "navigate/entry_properties.h"
 #include "navigate/expanded_branches.h"
+#include "navigate/hyperlinks.h"
 #include "navigate/index_tab.h"
 #include "navigate/reading_notes.h"
 #include "navigate/search_tab.h"
@@ -189,6 +190,7 @@ void MainWindow::connectControllers() {
   wireTextTools();
   wireAnnotations();
   wireHelp();
+  wireHyperlinks();
 }
 
 bool MainWindow::startUp(const QStringList& arguments) {
@@ -853,6 +855,59 @@ void MainWindow::wireSkins() {
   });
   connect(settingsMenu_, &publish::SettingsButtonMenu::skinChosen, frame,
           [this, frame](int skin) { frame->getimage(skin, opener_->look().skinTitle); });
+}
+
+void MainWindow::wireHyperlinks() {
+  auto* links = new navigate::Hyperlinks(session_, *content_, *engine_, *richText_, *catalog_,
+                                         *navigator_, this);
+  links->setObjectName(QStringLiteral("hyperlinks"));
+  links->addEditorMenuItems();
+  // "超链接设置" follows the alignments on the formatting bar.
+  if (auto* format = findChild<QToolBar*>(QStringLiteral("formatToolBar"))) {
+    QAction* before = nullptr;
+    for (QAction* a : format->actions())
+      if (a->text() == QStringLiteral("字体")) before = a;
+    auto* button = new QAction(QStringLiteral("超链接设置"), format);
+    button->setObjectName(QStringLiteral("linkButton"));
+    connect(button, &QAction::triggered, links, &navigate::Hyperlinks::linkButton);
+    format->insertAction(before, button);
+  }
+  // The hidden command "link" opens the selected text as an address.
+  auto* open = new QAction(QStringLiteral("link"), this);
+  open->setObjectName(QStringLiteral("openSelectedLink"));
+  open->setShortcut(QKeySequence(Qt::Key_F8));
+  connect(open, &QAction::triggered, links, &navigate::Hyperlinks::link1Click);
+  addAction(open);
+
+  // While the dialog shows, the window around it rests; what was disabled before stays so.
+  auto resting = std::make_shared<QList<QPointer<QAction>>>();
+  connect(links, &navigate::Hyperlinks::dialogShown, this, [this, resting](bool shown) {
+    toolBar_->setEnabled(!shown);
+    centralWidget()->setEnabled(!shown);
+    if (!shown) {
+      for (const QPointer<QAction>& a : *resting)
+        if (a) a->setEnabled(true);
+      resting->clear();
+      return;
+    }
+    static const QStringList menus = {
+        QStringLiteral("文件(&F)"),     QStringLiteral("生成可执行文件(&M)"),
+        QStringLiteral("密码修改(&M)"), QStringLiteral("设置(&S)"),
+        QStringLiteral("使用帮助(&H)"), QStringLiteral("软件信息(&I)"),
+        QStringLiteral("文书助手(&G) ")};
+    auto rest = [resting](QAction* a) {
+      if (!a->isEnabled()) return;
+      a->setEnabled(false);
+      resting->append(a);
+    };
+    for (QAction* m : menuBar()->actions())
+      if (menus.contains(m->text())) rest(m);
+    // The hidden group's keys act without their menu.
+    if (auto* group = findChild<QMenu*>(QStringLiteral("catalogMenu"))) {
+      rest(group->menuAction());
+      for (QAction* a : group->actions()) rest(a);
+    }
+  });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

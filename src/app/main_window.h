@@ -106,6 +106,7 @@ class MainWindow : public QMainWindow {
   void wireBanner();
   void wireSkins();
   void wireColours();
+  void wireHyperlinks();
 
   session::Session& session_;
   FloatingWindow& floating_;

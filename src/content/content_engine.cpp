@@ -245,10 +245,9 @@ void ContentEngine::addReaderScripts(const QString& file, const store::CatalogEn
   if (f.open(QIODevice::Append)) f.write(script.data(), static_cast<qint64>(script.size()));
 }
 
-bool ContentEngine::mayRun(const QString& name, int position) {
+bool ContentEngine::mayRun(const QString& name, int position, bool program) {
   if (!runAnswer_) {
     const store::Book& book = session_.book();
-    const bool program = isKind(book.catalog.entry(position).kind(), ContentKind::ProgramFile);
     runAnswer_ =
         session_.prompter().question(
             QStringLiteral("目录“%1”要运行这本文书带来的%2“%3”。\n"
@@ -264,7 +263,9 @@ void ContentEngine::launch(const QString& file, bool reuse, int position) {
   const QString folder = names_->workFolder();
   const QString name = QFileInfo(file).fileName();
   // What a book carries runs only after the reader's yes, asked once for the open book.
-  if (!mayRun(name, position)) {
+  const bool program =
+      isKind(session_.book().catalog.entry(position).kind(), ContentKind::ProgramFile);
+  if (!mayRun(name, position, program)) {
     // Kept for "chm、exe文件另存为" until the run ends.
     if (!notRun_.contains(name)) notRun_ << name;
     return giveUp(QStringLiteral("没有运行文书带来的文件“%1”。").arg(name));

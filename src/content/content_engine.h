@@ -69,6 +69,10 @@ class ContentEngine : public QObject {
   LaunchTable& launches() { return *launches_; }
   // The hidden buffer holding the current entry's link table as plain text.
   platform::RichTextEdit& linkBuffer() { return *linkBuffer_; }
+  // Whether the open book may run a file (name) for the entry at position: the reader is
+  // asked once per book, and the answer holds for its help files, programs and the programs
+  // its links start. program names the file a program rather than a help file.
+  bool mayRun(const QString& name, int position, bool program);
   // Full path of the help file or program last unpacked.
   const QString& copyPath() const { return copyPath_; }
 
@@ -85,7 +89,6 @@ class ContentEngine : public QObject {
   // Starts the help file or program of the entry at position, when the reader lets the book
   // run its files.
   void launch(const QString& file, bool reuse, int position);
-  bool mayRun(const QString& name, int position);
   void loadLinkTable(int position);
 
   session::Session& session_;

@@ -16,6 +16,11 @@ void EditorMenu::addItem(QAction* action, MenuRule rule) {
   rules_.emplace_back(action, rule);
 }
 
+void EditorMenu::insertItem(QAction* before, QAction* action, MenuRule rule) {
+  insertAction(before, action);
+  rules_.emplace_back(action, rule);
+}
+
 bool EditorMenu::shows(MenuRule rule, const MenuState& s) {
   switch (rule) {
     case MenuRule::Editing:

@@ -45,6 +45,8 @@ class EditorMenu : public QMenu {
 
   // Adds an item (the menu does not take ownership of the action).
   void addItem(QAction* action, MenuRule rule);
+  // Adds an item before another one (at the end when before is null).
+  void insertItem(QAction* before, QAction* action, MenuRule rule);
   // Keeps an item hidden whatever its rule, while the open book hides it.
   void setHiddenByBook(QAction* action, bool hidden);
   // Shows, hides, enables and disables every item for the state.

@@ -22,6 +22,7 @@
 #include "session/session.h"
 #include "store/entry_store.h"
 #include "text/bytes.h"
+#include "text/link_colours.h"
 
 namespace mzws::content {
 namespace {
@@ -250,10 +251,8 @@ void RichTextContent::fontDialog() {
 }
 
 QColor RichTextContent::textColourFor(const QColor& chosen) {
-  static const QColor links[] = {QColor(2, 3, 253), QColor(3, 3, 253), QColor(3, 4, 252),
-                                 QColor(3, 5, 250)};
-  for (const QColor& link : links)
-    if (chosen.rgb() == link.rgb()) return QColor(0, 0, 253);
+  if (text::linkKindOf(chosen.rgb() & 0xFFFFFF) != text::LinkKind::None)
+    return QColor::fromRgb(text::kNearLinkColour);
   return chosen;
 }
 

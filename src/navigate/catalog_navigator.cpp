@@ -90,6 +90,15 @@ void CatalogNavigator::nextPage() {
   TreeChange();
 }
 
+void CatalogNavigator::jump(int position) {
+  if (!selectionAllowed()) return;
+  const int current = session_.book().currentEntry;
+  if (position < 0 || position >= session_.book().catalog.size() || position == current) return;
+  if (leaveCheck_ && !leaveCheck_(current, position)) return;
+  history_.push(current);
+  switchTo(position, true);
+}
+
 void CatalogNavigator::back() {
   if (session_.display().loading || !session_.display().catalogClicksEnabled) return;
   const int current = session_.book().currentEntry;

@@ -46,6 +46,10 @@ class CatalogNavigator : public QObject {
   void back();
   void forward();
 
+  // A link's jump to the entry at position: asked about as leaving the entry is, then the
+  // entry left and the entry reached are both recorded in the visited entries.
+  void jump(int position);
+
   VisitedHistory& history() { return history_; }
 
   // The text of the path line for a catalog position.

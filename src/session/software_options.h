@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "session/link_addresses.h"
 #include "store/settings_block.h"
 
 namespace mzws::session {
@@ -22,6 +23,8 @@ struct SoftwareOptions {
   int defaultIcon = 0;
   // "不显示目录", "不显示搜索", "不显示书签", "不显示索引": side tabs left out of the catalog pane.
   std::array<bool, 4> hiddenTabs{};
+  // The home page and the keyword service of links.
+  LinkAddresses linkAddresses;
 };
 
 }  // namespace mzws::session
