@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <stdexcept>
 
 #include "text/cp936_encoder.h"
@@ -10,7 +12,7 @@
 namespace mzws::text {
 namespace {
 
-// One conversion descriptor per call: iconv state is not shareable.
+// A conversion descriptor; its state is not shareable between threads.
 class Iconv {
  public:
   Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -92,7 +94,15 @@ Cp936Result utf8ToCp936ViaIconv(std::string_view utf8) {
 }
 
 std::string cp936ToUtf8(std::string_view cp936) {
-  Iconv cv("UTF-8", "CP936");
+  // ASCII is the same in both.
+  if (std::all_of(cp936.begin(), cp936.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(cp936);
+  // Opening a descriptor costs more than converting a title or a line: one serves every call,
+  // a call at a time. It is never closed, so that calls during the program's end still work.
+  static std::mutex lock;
+  static Iconv& cv = *new Iconv("UTF-8", "CP936");
+  const std::lock_guard<std::mutex> guard(lock);
   return toUtf8(cv, cp936);
 }
 
