@@ -44,3 +44,10 @@ bench store_packing --benchmark_repetitions=3
 # against libdeflate alone, and packing 1000 files on all cores against one. The books are made
 # once under /tmp/mzws-bench (or $MZWS_BENCH_DIR) and reused.
 bench store_books
+
+# mws links over 5000 rich-text entries with link tables, against mws export-text of the book.
+bench links
+# Following a link to a 1 MB entry against selecting it in the catalog; pointer moves with the
+# link hover on against links off.
+cmake --build "$build" --target bench_link_follow -j 8 >/dev/null
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/qt/bench_link_follow" --benchmark_repetitions=3

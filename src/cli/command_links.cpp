@@ -42,10 +42,10 @@ int runLinks(Console& console, const Arguments& args) {
   std::vector<store::BookLink> shown;
   bool incomplete = false;
   for (int p = 0; p < book.catalog.size(); ++p) {
-    const std::string title = text::cp936ToUtf8(book.catalog.title(p));
+    auto title = [&] { return console.errText(text::cp936ToUtf8(book.catalog.title(p))); };
     if (ws.copyProtected(p)) {
       incomplete = true;
-      console.warn("entry " + std::to_string(p) + " (" + console.errText(title) +
+      console.warn("entry " + std::to_string(p) + " (" + title() +
                    "): its links are not listed (copy protection of a locked book; give the "
                    "modify password with --modify-password-file F)");
       continue;
@@ -55,7 +55,7 @@ int runLinks(Console& console, const Arguments& args) {
         if (!onlyBroken || links.broken(link, folder)) shown.push_back(std::move(link));
     } catch (const std::exception&) {
       incomplete = true;
-      console.warn("entry " + std::to_string(p) + " (" + console.errText(title) +
+      console.warn("entry " + std::to_string(p) + " (" + title() +
                    "): its stored text cannot be read; its links are not listed");
     }
   }

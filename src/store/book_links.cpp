@@ -99,8 +99,15 @@ bool BookLinks::broken(const BookLink& link, const fs::path& folder) const {
     }
     case LinkKind::Note:
       return !annotated(link.text);
-    case LinkKind::File:
-      return fileCandidates(link.target, folder).empty();
+    case LinkKind::File: {
+      if (folder != filesFolder_) {
+        filesFound_.clear();
+        filesFolder_ = folder;
+      }
+      auto [it, fresh] = filesFound_.try_emplace(link.target, false);
+      if (fresh) it->second = !fileCandidates(link.target, folder).empty();
+      return !it->second;
+    }
     case LinkKind::Web:
     case LinkKind::None:
       return false;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -59,7 +60,10 @@ class BookLinks {
   int titled(std::string_view title) const;
 
   const Book& book_;
-  mutable std::optional<std::unordered_set<std::string>> titles_;  // for broken, made once
+  // For broken, made once: the titles, and the file targets looked for with their folder.
+  mutable std::optional<std::unordered_set<std::string>> titles_;
+  mutable std::unordered_map<std::string, bool> filesFound_;
+  mutable std::filesystem::path filesFolder_;
 };
 
 }  // namespace mzws::store
