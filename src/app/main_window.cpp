@@ -883,6 +883,8 @@ void MainWindow::wireHyperlinks() {
   auto resting = std::make_shared<QList<QPointer<QAction>>>();
   connect(links, &navigate::Hyperlinks::dialogShown, this, [this, resting](bool shown) {
     toolBar_->setEnabled(!shown);
+    if (auto* format = findChild<QToolBar*>(QStringLiteral("formatToolBar")))
+      format->setEnabled(!shown);
     centralWidget()->setEnabled(!shown);
     if (!shown) {
       for (const QPointer<QAction>& a : *resting)

@@ -224,6 +224,8 @@ void Hyperlinks::linkshow() {
 void Hyperlinks::linkhide() {
   if (dialog_ && dialog_->isVisible()) dialog_->hide();
   emit dialogShown(false);
+  // The window the dialog rested gets the keyboard back, and in it the editor.
+  area_.window()->activateWindow();
   area_.textPane().setFocus(Qt::OtherFocusReason);
 }
 

@@ -60,6 +60,7 @@ TEST_F(HyperlinksWindowTest, TheDialogRestsTheWindowAroundItUntilItCloses) {
   ASSERT_TRUE(dialog && dialog->isVisible());
   EXPECT_FALSE(menu(QStringLiteral("文件(&F)"))->isEnabled());
   EXPECT_FALSE(window->findChild<QToolBar*>(QStringLiteral("toolBar"))->isEnabled());
+  EXPECT_FALSE(window->findChild<QToolBar*>(QStringLiteral("formatToolBar"))->isEnabled());
   EXPECT_FALSE(window->centralWidget()->isEnabled());
   EXPECT_FALSE(rename->isEnabled());
   EXPECT_TRUE(dialog->isEnabled());
