@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeView>
@@ -32,11 +31,6 @@ struct HyperlinksWindowTest : AppFixture, ::testing::Test {
   platform::RichTextEdit& editor() const {
     return window->findChild<content::ContentArea*>()->textPane();
   }
-  QAction* menu(const QString& title) const {
-    for (QAction* a : window->menuBar()->actions())
-      if (a->text() == title) return a;
-    return nullptr;
-  }
   QAction* formatButton(const QString& text) const {
     for (QAction* a : window->findChild<QToolBar*>(QStringLiteral("formatToolBar"))->actions())
       if (a->text() == text) return a;
@@ -58,7 +52,7 @@ TEST_F(HyperlinksWindowTest, TheDialogRestsTheWindowAroundItUntilItCloses) {
   button->trigger();
   auto* dialog = window->findChild<navigate::LinkDialog*>();
   ASSERT_TRUE(dialog && dialog->isVisible());
-  EXPECT_FALSE(menu(QStringLiteral("文件(&F)"))->isEnabled());
+  EXPECT_FALSE(menuCommand(*window, QStringLiteral("文件(&F)"))->isEnabled());
   EXPECT_FALSE(window->findChild<QToolBar*>(QStringLiteral("toolBar"))->isEnabled());
   EXPECT_FALSE(window->findChild<QToolBar*>(QStringLiteral("formatToolBar"))->isEnabled());
   EXPECT_FALSE(window->centralWidget()->isEnabled());
@@ -68,7 +62,7 @@ TEST_F(HyperlinksWindowTest, TheDialogRestsTheWindowAroundItUntilItCloses) {
   emit dialog->tree().clicked(window->findChild<navigate::CatalogModel*>()->indexOf(2));
   dialog->okButton().click();
   EXPECT_FALSE(dialog->isVisible());
-  EXPECT_TRUE(menu(QStringLiteral("文件(&F)"))->isEnabled());
+  EXPECT_TRUE(menuCommand(*window, QStringLiteral("文件(&F)"))->isEnabled());
   EXPECT_TRUE(window->centralWidget()->isEnabled());
   EXPECT_TRUE(rename->isEnabled());
   EXPECT_EQ(editor().charAttributesAt(1).color.rgb() & 0xFFFFFF,
