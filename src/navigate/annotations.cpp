@@ -14,12 +14,11 @@
 #include "session/session.h"
 #include "text/annotation_text.h"
 #include "text/bytes.h"
+#include "text/link_colours.h"
+#include "text/link_table.h"
 
 namespace mzws::navigate {
 namespace {
-
-// The text colour that marks an annotation link.
-const QColor kAnnotationLink(2, 3, 253);
 
 // The book keeps lines ending CR LF; the boxes show them as line feeds.
 QString shown(const std::string& cp936) {
@@ -113,10 +112,10 @@ void Annotations::accept() {
   if (session_.display().view == session::View::Text && richText_.editing() &&
       ed.selectionLength() > 0 && text::trim(ed.selectedTextCp936()) == name) {
     platform::CharAttributes link;
-    link.color = kAnnotationLink;
+    link.color = QColor::fromRgb(text::linkColourOf(text::LinkKind::Note));
     ed.setCharAttributes(link, platform::CharAttributes::ColorField);
     platform::RichTextEdit& links = engine_.linkBuffer();
-    if (links.document()->isEmpty()) links.setTextCp936("haslink");
+    if (links.document()->isEmpty()) links.setTextCp936(text::LinkTable::kInsertMarker);
   }
   showList();
 }
