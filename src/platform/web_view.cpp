@@ -1,5 +1,6 @@
 #include "platform/web_view.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QSaveFile>
@@ -27,6 +28,7 @@
 #include "platform/web_page.h"
 #include "platform/web_scripts.h"
 #include "platform/web_start.h"
+#include "text/page_edits.h"
 
 namespace mzws::platform {
 namespace {
@@ -273,6 +275,8 @@ void WebView::loadingChanged(const QWebEngineLoadingInfo& info) {
 
 void WebView::finishLoad(const QUrl& url, bool ok) {
   loadRequested_ = false;
+  baseline_.reset();
+  if (ok) takeBaseline(url);
   // The engine keeps zoom per site; the text size belongs to the view.
   if (!qFuzzyCompare(page_->zoomFactor(), kZoomFactors[textSize_]))
     page_->setZoomFactor(kZoomFactors[textSize_]);
@@ -332,6 +336,31 @@ void WebView::collectPage(std::function<void(const QString&, const QString&)> do
   });
 }
 
+void WebView::takeBaseline(const QUrl& url) {
+  const QString path = server_->localPath(url);
+  if (path.isEmpty()) return;
+  // Script answers come in the order asked, so a save asked later finds the baseline taken.
+  run(webscripts::pageSource(), [this, url, path](const QVariant& v) {
+    const QVariantMap map = v.toMap();
+    if (page_->url() != url || !isHtmlType(map.value(QStringLiteral("type")).toString())) return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    baseline_ = Baseline{url, file.readAll(), map.value(QStringLiteral("html")).toString(),
+                         map.value(QStringLiteral("charset")).toString()};
+  });
+}
+
+QByteArray WebView::pageBytes(const QUrl& url, const QString& html, const QString& charset) const {
+  const QByteArray edited = encodeHtml(html, charset);
+  if (!baseline_ || baseline_->url != url || baseline_->charset != charset) return edited;
+  const QByteArray loaded = encodeHtml(baseline_->html, charset);
+  const std::optional<std::string> merged =
+      text::carryEdits(std::string_view(baseline_->bytes.constData(), baseline_->bytes.size()),
+                       std::string_view(loaded.constData(), loaded.size()),
+                       std::string_view(edited.constData(), edited.size()));
+  return merged ? QByteArray::fromStdString(*merged) : edited;
+}
+
 void WebView::finishSave() {
   pendingSaves_ = std::max(0, pendingSaves_ - 1);
   if (pendingSaves_ > 0 || deferredUrl_.isEmpty()) return;
@@ -345,10 +374,22 @@ void WebView::save(std::function<void(bool)> done) {
     if (done) done(false);
     return;
   }
-  collectPage([path, done = std::move(done)](const QString& html, const QString& charset) {
-    const bool ok = !html.isEmpty() && writeFile(path, encodeHtml(html, charset));
-    if (done) done(ok);
-  });
+  const QUrl url = page_->url();
+  collectPage(
+      [this, url, path, done = std::move(done)](const QString& html, const QString& charset) {
+        if (html.isEmpty()) {
+          if (done) done(false);
+          return;
+        }
+        if (baseline_ && baseline_->url == url && baseline_->html == html) {
+          if (done) done(true);
+          return;
+        }
+        const QByteArray bytes = pageBytes(url, html, charset);
+        const bool ok = writeFile(path, bytes);
+        if (ok) baseline_ = Baseline{url, bytes, html, charset};
+        if (done) done(ok);
+      });
 }
 
 void WebView::saveAs(const QString& path, std::function<void(bool)> done) {
@@ -357,10 +398,12 @@ void WebView::saveAs(const QString& path, std::function<void(bool)> done) {
     saveArchive(path, std::move(done));
     return;
   }
-  collectPage([path, done = std::move(done)](const QString& html, const QString& charset) {
-    const bool ok = !html.isEmpty() && writeFile(path, encodeHtml(html, charset));
-    if (done) done(ok);
-  });
+  const QUrl url = page_->url();
+  collectPage(
+      [this, url, path, done = std::move(done)](const QString& html, const QString& charset) {
+        const bool ok = !html.isEmpty() && writeFile(path, pageBytes(url, html, charset));
+        if (done) done(ok);
+      });
 }
 
 void WebView::saveArchive(const QString& path, std::function<void(bool)> done) {

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "platform/web_element.h"
 
@@ -78,7 +79,8 @@ class WebView : public QWidget {
   void setAttribute(Collection collection, int index, const QString& name, const QString& value,
                     std::function<void(bool)> done = {});
 
-  // Writes the shown page back to the file it came from, in the page's own charset.
+  // Writes the shown page back to the file it came from, in the page's own charset. What its
+  // edits did not touch keeps the file's own bytes, and a page without edits is not written.
   // done(false) for anything but a local HTML page, or when writing fails.
   void save(std::function<void(bool)> done = {});
   // Writes the shown page to another file: an HTML file, or a web archive when the name ends
@@ -153,6 +155,8 @@ class WebView : public QWidget {
   void loadingChanged(const QWebEngineLoadingInfo& info);
   void finishLoad(const QUrl& url, bool ok);
   void collectPage(std::function<void(const QString& html, const QString& charset)> done);
+  void takeBaseline(const QUrl& url);
+  QByteArray pageBytes(const QUrl& url, const QString& html, const QString& charset) const;
   void finishSave();
   void saveArchive(const QString& path, std::function<void(bool)> done);
 
@@ -170,6 +174,15 @@ class WebView : public QWidget {
   int pendingSaves_ = 0;        // saves still collecting the page
   QUrl deferredUrl_;            // a navigation waiting for those saves
   bool inNavigationRequest_ = false;
+  // The shown page's file and the engine's text of it as loaded (or last saved), against which
+  // a save tells the edits from the engine's own way of writing the page.
+  struct Baseline {
+    QUrl url;
+    QByteArray bytes;
+    QString html;
+    QString charset;
+  };
+  std::optional<Baseline> baseline_;
   QString findText_;  // the last search, to tell a new one from "find next"
   bool findCaseSensitive_ = false;
   bool printing_ = false;

@@ -274,6 +274,60 @@ TEST_F(WebViewTest, EditedPageIsSavedInItsOwnCharsetAndReloads) {
   EXPECT_TRUE(bodyText().contains(qs("春眠不觉晓，处处闻啼鸟。新增\U0001F600")));
 }
 
+TEST_F(WebViewTest, AnEditedPageKeepsItsOwnBytesApartFromTheEdit) {
+  // Written as by hand: capital tags, unquoted values, CR LF, a comment before the page.
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string typedAfter;  // where the typed text lands, as the file has it
+    std::string typed;       // the typed text as the file must have it
+  } cases[] = {
+      {"gb.htm",
+       cp936("<!-- 手写 -->\r\n<HTML>\r\n<HEAD>\r\n"
+             "<META http-equiv=Content-Type content=\"text/html; charset=gb2312\">\r\n"
+             "<TITLE>旧网页</TITLE>\r\n</HEAD>\r\n<BODY bgColor=#ffffff>\r\n"
+             "<P id=intro align=center>春眠不觉晓</P>\r\n<P>处处闻啼鸟<BR>夜来风雨声</P>\r\n"
+             "</BODY>\r\n</HTML>\r\n"),
+       cp936("春眠不觉晓"), cp936("新增")},
+      {"utf8.htm",
+       "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=utf-8>\r\n"
+       "<title>\xE6\x96\xB0</title>\r\n</head>\r\n<body>\r\n"
+       "<p id=intro class='a b'>\xE6\x98\xA5\xE7\x9C\xA0</p>\r\n<p>second<br>line</p>\r\n"
+       "</body>\r\n</html>\r\n",
+       "\xE6\x98\xA5\xE7\x9C\xA0", "\xE6\x96\xB0\xE5\xA2\x9E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::writeFile(dir_ / c.name, c.page);
+    open(c.name);
+    view_.setDesignMode(true);
+    script(
+        QStringLiteral("(function(){var p=document.getElementById('intro');"
+                       "var r=document.createRange();r.selectNodeContents(p);r.collapse(false);"
+                       "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+    view_.activate();
+    QWidget* input = QApplication::focusWidget();
+    ASSERT_NE(input, nullptr);
+    QInputMethodEvent typed;
+    typed.setCommitString(qs("新增"));
+    QApplication::sendEvent(input, &typed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bodyText().contains(qs("新增")); }, kWaitMs));
+    ASSERT_TRUE(save());
+    std::string expected = c.page;
+    expected.insert(expected.find(c.typedAfter) + c.typedAfter.size(), c.typed);
+    EXPECT_EQ(test::readFile(dir_ / c.name), expected);
+  }
+}
+
+TEST_F(WebViewTest, APageWithoutEditsIsNotWrittenOverItsFile) {
+  open("page.htm");
+  // The page's file is rewritten meanwhile (as the source editor does); the shown copy has no
+  // edits of its own to put over it.
+  test::writeFile(dir_ / "page.htm", "<html><body>newer</body></html>");
+  ASSERT_TRUE(save());
+  EXPECT_EQ(test::readFile(dir_ / "page.htm"), "<html><body>newer</body></html>");
+}
+
 TEST_F(WebViewTest, SaveFollowedAtOnceByNavigationWritesThePageFirst) {
   open("page.htm");
   view_.setDesignMode(true);
