@@ -1,7 +1,9 @@
 #include "platform/html_encoding.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <QStringView>
+#include <cctype>
 
 #include "text/cp936.h"
 
@@ -30,6 +32,51 @@ QByteArray encodeEach(const QString& html, Encode encode) {
 }
 
 }  // namespace
+
+QString declaredCharset(const QByteArray& bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) return QStringLiteral("UTF-8");
+  if (bytes.startsWith("\xFF\xFE")) return QStringLiteral("UTF-16LE");
+  if (bytes.startsWith("\xFE\xFF")) return QStringLiteral("UTF-16BE");
+  const QByteArray head = bytes.left(1024).toLower();
+  for (qsizetype at = head.indexOf("<meta"); at >= 0; at = head.indexOf("<meta", at + 5)) {
+    const qsizetype end = head.indexOf('>', at);
+    const QByteArray tag = head.mid(at, end < 0 ? -1 : end - at);
+    const qsizetype c = tag.indexOf("charset");
+    if (c < 0) continue;
+    qsizetype p = c + 7;
+    while (p < tag.size() && (tag[p] == ' ' || tag[p] == '=' || tag[p] == '"' || tag[p] == '\''))
+      ++p;
+    qsizetype q = p;
+    while (q < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[q])) || tag[q] == '-' ||
+                              tag[q] == '_' || tag[q] == '.' || tag[q] == ':'))
+      ++q;
+    if (q > p) return QString::fromLatin1(tag.mid(p, q - p));
+  }
+  return {};
+}
+
+QString decodeHtml(const QByteArray& bytes, QString* charset) {
+  QString name = declaredCharset(bytes);
+  const QString lower = name.toLower();
+  QString text;
+  if (lower == u"utf-8") {
+    text = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+  } else if (!name.isEmpty() && !isCp936Charset(name)) {
+    QStringDecoder decoder(name.toLatin1().constData());
+    if (decoder.isValid()) {
+      text = decoder.decode(bytes);
+    } else {
+      name.clear();
+    }
+  }
+  if (name.isEmpty() || isCp936Charset(name)) {
+    if (name.isEmpty()) name = QStringLiteral("GBK");
+    const std::string utf8 = text::cp936ToUtf8(std::string_view(bytes.constData(), bytes.size()));
+    text = QString::fromStdString(utf8);
+  }
+  if (charset) *charset = name;
+  return text;
+}
 
 bool isCp936Charset(const QString& charset) {
   const QString c = charset.trimmed().toLower();

@@ -45,5 +45,31 @@ TEST(HtmlEncodingNames, KnowsTheCodePage936Family) {
     EXPECT_FALSE(isCp936Charset(QString::fromLatin1(name))) << name;
 }
 
+TEST(HtmlDecoding, ReadsAPageFileInTheCharsetItDeclares) {
+  struct Case {
+    std::string bytes;
+    const char* charset;  // the name decodeHtml gives
+    const char* text;     // UTF-8
+  } cases[] = {
+      {text::utf8ToCp936("<META http-equiv=Content-Type content=\"text/html; charset=gb2312\">中")
+           .bytes,
+       "gb2312", "<META http-equiv=Content-Type content=\"text/html; charset=gb2312\">中"},
+      {"<meta charset='utf-8'><p>\xE4\xB8\xAD</p>", "utf-8", "<meta charset='utf-8'><p>中</p>"},
+      {"\xEF\xBB\xBF<p>\xE4\xB8\xAD</p>", "UTF-8", "<p>中</p>"},
+      // Nothing declared: code page 936, as the engine reads such pages.
+      {text::utf8ToCp936("<p>中文</p>").bytes, "GBK", "<p>中文</p>"},
+      {"<meta charset=windows-1252><p>caf\xE9</p>", "windows-1252",
+       "<meta charset=windows-1252><p>caf\u00e9</p>"},
+      {text::utf8ToCp936("<meta charset=no-such-set>中").bytes, "GBK",
+       "<meta charset=no-such-set>中"},
+  };
+  for (const Case& c : cases) {
+    QString charset;
+    const QString text = decodeHtml(QByteArray::fromStdString(c.bytes), &charset);
+    EXPECT_EQ(charset, QString::fromLatin1(c.charset)) << c.text;
+    EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace mzws::platform
