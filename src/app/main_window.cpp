@@ -36,6 +36,7 @@
 #include "content/editor_menu.h"
 #include "content/rich_text_content.h"
 #include "content/text_tools.h"
+#include "content/web_page_content.h"
 #include "content/web_pane_menu.h"
 #include "navigate/annotations.h"
 #include "navigate/bookmark_tab.h"
@@ -176,6 +177,7 @@ void MainWindow::connectControllers() {
   });
   wireSaving();
   wireRichText();
+  wireWebPages();
   wireProtection();
   wireBookmarks();
   wireCatalogEditing();
@@ -438,6 +440,18 @@ void MainWindow::wireRichText() {
   });
 }
 
+void MainWindow::wireWebPages() {
+  // The web pane's button bar and page editing; the background picture of the book's pages.
+  webPages_ = new content::WebPageContent(session_, *content_, *engine_, *richText_, this);
+  QMenu* settings = nullptr;
+  for (QAction* a : menuBar()->actions())
+    if (a->menu() && a->text() == QStringLiteral("设置(&S)")) settings = a->menu();
+  if (!settings) settings = menuBar()->addMenu(QStringLiteral("设置(&S)"));
+  QAction* background = settings->addAction(QStringLiteral("网页背景图片(&T)"), webPages_,
+                                            &content::WebPageContent::chooseBackground);
+  background->setObjectName(QStringLiteral("webBackground"));
+}
+
 void MainWindow::wireCatalogEditing() {
   catalogEditor_ = new navigate::CatalogEditor(session_, *catalog_, *navigator_, *content_,
                                                *engine_, *richText_, this);
@@ -599,6 +613,8 @@ void MainWindow::wireHelp() {
   QAction* button = toolBar_->addAction(QStringLiteral("帮助"));
   button->setObjectName(QStringLiteral("helpButton"));
   connect(button, &QAction::triggered, help, [help] { help->showHelp(HelpTopic::BatchImport); });
+  connect(webPages_, &content::WebPageContent::helpRequested, help,
+          [help] { help->showHelp(HelpTopic::BatchImport); });
 }
 
 void MainWindow::wirePublishing() {

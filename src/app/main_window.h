@@ -19,6 +19,7 @@ namespace mzws::content {
 class ContentArea;
 class ContentEngine;
 class RichTextContent;
+class WebPageContent;
 }  // namespace mzws::content
 namespace mzws::navigate {
 class CatalogEditor;
@@ -91,6 +92,7 @@ class MainWindow : public QMainWindow {
   void showAfterStartUp();
   void wireSaving();
   void wireRichText();
+  void wireWebPages();
   void wireProtection();
   void wireBookmarks();
   void wireCatalogEditing();
@@ -113,6 +115,7 @@ class MainWindow : public QMainWindow {
   content::ContentArea* content_ = nullptr;
   content::ContentEngine* engine_ = nullptr;
   content::RichTextContent* richText_ = nullptr;
+  content::WebPageContent* webPages_ = nullptr;
   navigate::CatalogPane* catalog_ = nullptr;
   navigate::CatalogNavigator* navigator_ = nullptr;
   BookOpener* opener_ = nullptr;

@@ -13,6 +13,7 @@
 #include "content/temp_names.h"
 #include "content/text_extractor.h"
 #include "content/unpack.h"
+#include "content/web_background.h"
 #include "platform/rich_text_edit.h"
 #include "session/deferred_notice.h"
 #include "session/session.h"
@@ -51,6 +52,9 @@ ContentEngine::ContentEngine(session::Session& session, ContentArea& area, QObje
   // The reader's answer about running files belongs to the book it was given for.
   connect(&session_, &session::Session::bookAboutToBeReplaced, this,
           [this] { runAnswer_.reset(); });
+  // The book's web background picture is shown from the run folder.
+  connect(&session_, &session::Session::bookReplaced, this,
+          [this] { WebBackground::unpack(session_.book(), *names_); });
 }
 
 ContentEngine::~ContentEngine() = default;
@@ -161,6 +165,9 @@ void ContentEngine::showEntry(int position, int& stage) {
     case ContentKind::WebPage:
       file = QString::fromStdString(data.extractWebPage(book.work().runFolder()).string());
       if (file.isEmpty()) throw Error(ErrorKind::Damaged, 0, {}, "web page without a start file");
+      WebBackground::apply(
+          file, names_->webBackground(book.settings.u8(store::SettingsBlock::kWebBackType)),
+          names_->runFolder());
       break;
     case ContentKind::JpegPicture:
     case ContentKind::GifPicture:

@@ -128,6 +128,7 @@ void NavigationCycle::documentComplete(const QString& address) {
       officeEntryWaiting_ = false;
       return;
     }
+    emit pageOpening(page);
     view.navigate(page);
     return;
   }

@@ -50,6 +50,8 @@ class NavigationCycle : public QObject {
   // The page-loaded timer ran: a real document is showing (search highlight, batch import
   // and upgrades continue from here).
   void pageLoaded();
+  // The blank page has completed and the current page file is about to open.
+  void pageOpening(const QString& page);
 
  private:
   void documentComplete(const QString& address);

@@ -43,12 +43,16 @@ QString TempNames::pdf(const QString& stem) const { return inRun(stem + QStringL
 QString TempNames::launchFile(const QString& stem, bool program) const {
   return work_ + stem + (program ? QStringLiteral(".exe") : QStringLiteral(".chm"));
 }
-QString TempNames::webBackground(int type) const {
+QString TempNames::webBackgroundFile(int type) const {
   static const char* const extensions[] = {nullptr, ".bmp", ".jpg", ".gif"};
   if (type < 1 || type > 3) return {};
-  const QString path = inRun(QStringLiteral("mzbkimage") + QLatin1String(extensions[type]));
-  return QFile::exists(path) ? path : QString();
+  return inRun(QStringLiteral("mzbkimage") + QLatin1String(extensions[type]));
 }
+QString TempNames::webBackground(int type) const {
+  const QString path = webBackgroundFile(type);
+  return !path.isEmpty() && QFile::exists(path) ? path : QString();
+}
+QString TempNames::nextImportFolder() { return inRun(QStringLiteral("import%1").arg(++imports_)); }
 
 QString TempNames::blankTemplate() const { return inRun(QStringLiteral("htmblank.htm")); }
 QString TempNames::blankCopy() const {

@@ -39,6 +39,10 @@ class TempNames {
   // The book's web background picture R/mzbkimage + extension for its type (1 ".bmp",
   // 2 ".jpg", 3 ".gif"), when that file exists; empty otherwise.
   QString webBackground(int type) const;
+  // The same file whether it exists or not; empty for another type.
+  QString webBackgroundFile(int type) const;
+  // R/importN: a folder of its own for each page opened from outside the run folder.
+  QString nextImportFolder();
   // R/htmblank.htm, the blank-page template.
   QString blankTemplate() const;
   // R + hour, minute and second without leading zeros + ".htm".
@@ -63,6 +67,7 @@ class TempNames {
   int words_ = 0;
   int excels_ = 0;
   int slideshows_ = 0;
+  int imports_ = 0;
 };
 
 // True when path names a file inside folder (lexically, after normalising both).

@@ -21,6 +21,11 @@ struct SoftwareOptions {
   store::TextFormatRecord textFormat = store::TextFormatRecord::defaults();
   // The icon new catalog entries get: 0 automatic, 1..10 a chosen one (stored as it + 2).
   int defaultIcon = 0;
+  // Pages imported are not edited and their pictures never collected (for pages whose video,
+  // music or scripts editing would break).
+  bool pagesNotEditable = false;
+  // Pages get no text copy, so full-text search passes them by.
+  bool pagesWithoutTextCopy = false;
   // "不显示目录", "不显示搜索", "不显示书签", "不显示索引": side tabs left out of the catalog pane.
   std::array<bool, 4> hiddenTabs{};
   // The home page and the keyword service of links.
