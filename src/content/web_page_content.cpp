@@ -463,6 +463,7 @@ void WebPageContent::beforeNavigate(const QString& address, bool& cancel) {
   const QString local = address.startsWith(QLatin1String("file://")) ? address.mid(7) : QString();
   if (!local.isEmpty() && liesIn(local, engine_.names().workFolder()) && !QFile::exists(local)) {
     cancel = true;
+    if (pending_ && samePath(local, pending_->page)) finishPending(false);
     return;
   }
   const QString link = address.trimmed();
@@ -489,6 +490,8 @@ void WebPageContent::documentComplete(const QString& address, bool ok) {
 
 void WebPageContent::pageOpening(const QString& page) {
   using B = PageButtonBar;
+  // The author answers for the files of the page as shown this time.
+  answers_.clear();
   const bool office = page.contains(QLatin1String(".doc")) || page.contains(QLatin1String(".xls"));
   const bool htm = page.contains(QLatin1String(".htm"));
   bar_->setButtonShown(B::Confirm, office || htm);

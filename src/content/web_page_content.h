@@ -139,7 +139,8 @@ class WebPageContent : public QObject {
   std::optional<Pending> pending_;
   QSet<QString> openedFromDisk_;     // run copies of pages opened from disk
   QHash<QString, QString> origins_;  // such a copy -> the folder its page came from
-  QHash<QString, bool> answers_;     // files from outside the book -> the author's answer
+  QHash<QString, bool> answers_;     // files from outside the book -> the author's answer, while
+                                     // the page shows
   int bookGeneration_ = 0;           // grows when the book is replaced
 };
 
