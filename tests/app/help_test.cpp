@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QToolBar>
 
 #include "app/book_opener.h"
@@ -89,10 +90,13 @@ TEST_F(HelpTest, WindowsHelpMenuAndButtonAskForTheirTopics) {
   menu->trigger();
   window.findChild<QAction*>(QStringLiteral("helpButton"))->trigger();
   window.findChild<navigate::AnnotationPanel*>()->helpButton()->click();
-  ASSERT_EQ(starts.size(), 3);
+  // "使用帮助" of the web pane's button bar.
+  window.findChild<QToolButton*>(QStringLiteral("pageHelpButton"))->click();
+  ASSERT_EQ(starts.size(), 4);
   EXPECT_EQ(starts[0].arguments.value(1), QStringLiteral("  用户反馈"));
   EXPECT_EQ(starts[1].arguments.value(1), QStringLiteral("   批量导入文件  "));
   EXPECT_EQ(starts[2].arguments.value(1), QStringLiteral("  添加注释"));
+  EXPECT_EQ(starts[3].arguments.value(1), QStringLiteral("   批量导入文件  "));
 }
 
 TEST_F(HelpTest, DistributedProgramCarriesTheTemplatesAndTheHelpBook) {
