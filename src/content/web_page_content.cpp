@@ -183,8 +183,7 @@ void WebPageContent::storeFile(int position, const QString& file, const Stored& 
     if (done) done(stored);
   };
   if (!validPosition(position)) return finish(false);
-  store::Book& book = session_.book();
-  store::CatalogEntry& entry = book.catalog.entry(position);
+  const store::CatalogEntry& entry = session_.book().catalog.entry(position);
   const auto kind = store::kindForExtension(lowerExtension(file).toStdString());
   store::PreparedContent content;
   try {
@@ -194,14 +193,20 @@ void WebPageContent::storeFile(int position, const QString& file, const Stored& 
     session_.notices().raise(kSaveFailed);
     return finish(false);
   }
+  commit(position, content, done);
+}
+
+void WebPageContent::commit(int position, const store::PreparedContent& content,
+                            const Stored& done) {
+  bool stored = true;
   try {
-    store::EntryStore::commit(book, position, content);
+    store::EntryStore::commit(session_.book(), position, content);
   } catch (const std::exception&) {
     session_.notices().raise(kStoreFailed);
-    return finish(false);
+    stored = false;
   }
-  emit session_.bookStateChanged();
-  finish(true);
+  if (stored) emit session_.bookStateChanged();
+  if (done) done(stored);
 }
 
 void WebPageContent::saveotherfile(int position, const QString& page, bool textCopy,
@@ -244,22 +249,19 @@ void WebPageContent::storePage(int position, const QString& page, const std::str
     if (done) done(stored);
   };
   if (!validPosition(position)) return finish(false);
-  store::Book& book = session_.book();
+  store::PreparedContent content;
   try {
-    store::PreparedContent content;
     try {
       content = store::EntryStore::prepareWebPage(pathOf(page), textCopy);
     } catch (const std::exception&) {
       // A text copy too big to keep is left out, as any failure of that step is.
       content = store::EntryStore::prepareWebPage(pathOf(page));
     }
-    store::EntryStore::commit(book, position, content);
   } catch (const std::exception&) {
     session_.notices().raise(kStoreFailed);
     return finish(false);
   }
-  emit session_.bookStateChanged();
-  finish(true);
+  commit(position, content, done);
 }
 
 // Collecting a page's files --------------------------------------------------------------------

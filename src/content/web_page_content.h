@@ -14,6 +14,10 @@ namespace mzws::session {
 class Session;
 }
 
+namespace mzws::store {
+struct PreparedContent;
+}
+
 namespace mzws::content {
 
 class ContentArea;
@@ -109,6 +113,7 @@ class WebPageContent : public QObject {
   struct Element;
 
   void storeFile(int position, const QString& file, const Stored& done);
+  void commit(int position, const store::PreparedContent& content, const Stored& done);
   void storePage(int position, const QString& page, const std::string& textCopy,
                  const Stored& done);
   void readElements(std::size_t source, const QString& page, QList<Element> found,

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QInputMethodEvent>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -70,19 +69,9 @@ class WebPageTest : public ContentTest {
     const int until = stores + n;
     return waitFor([&] { return stores >= until; });
   }
-  // Types text at the end of an element of the page in design mode, as the input method does.
+  // Types text at the end of an element of the page in design mode.
   void typeAtEnd(const QString& id, const QString& text) {
-    pageResult(view(), QStringLiteral("(function(){var p=document.getElementById('%1');"
-                                      "var r=document.createRange();r.selectNodeContents(p);"
-                                      "r.collapse(false);var s=getSelection();"
-                                      "s.removeAllRanges();s.addRange(r);})()")
-                           .arg(id));
-    view().activate();
-    QWidget* input = QApplication::focusWidget();
-    ASSERT_NE(input, nullptr);
-    QInputMethodEvent typed;
-    typed.setCommitString(text);
-    QApplication::sendEvent(input, &typed);
+    ASSERT_TRUE(test::typeAtEnd(view(), id, text));
     ASSERT_TRUE(waitFor([&] { return body().contains(text); }));
   }
   QString body() {
@@ -161,7 +150,9 @@ TEST_F(WebPageTest, SourceAndInPlaceEditingAreRefusedWhereNoPageShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     engine->getdata(c.position);
-    if (c.position == page) ASSERT_TRUE(waitFor([&] { return !shownFile().isEmpty(); }));
+    if (c.position == page) {
+      ASSERT_TRUE(waitFor([&] { return !shownFile().isEmpty(); }));
+    }
     session->options().pagesNotEditable = c.notEditable;
     prompter.clear();
     click(c.button);

@@ -244,17 +244,7 @@ TEST_F(WebViewTest, EditedPageIsSavedInItsOwnCharsetAndReloads) {
   EXPECT_EQ(script(QStringLiteral("document.designMode")).toString(), QStringLiteral("on"));
 
   // Type at the end of the first paragraph, then add a character code page 936 lacks.
-  script(
-      QStringLiteral("(function(){var p=document.getElementById('intro');"
-                     "var r=document.createRange();r.selectNodeContents(p);r.collapse(false);"
-                     "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
-  view_.activate();
-  QWidget* input = QApplication::focusWidget();
-  ASSERT_NE(input, nullptr);
-  // Chinese arrives through the input method as a committed string.
-  QInputMethodEvent typed;
-  typed.setCommitString(qs("新增"));
-  QApplication::sendEvent(input, &typed);
+  ASSERT_TRUE(test::typeAtEnd(view_, QStringLiteral("intro"), qs("新增")));
   (void)QTest::qWaitFor([&] { return bodyText().contains(qs("新增")); }, kWaitMs);
   script(QStringLiteral("document.execCommand('insertText', false, '\\u{1F600}')"));
   ASSERT_TRUE(bodyText().contains(qs("啼鸟。新增\U0001F600")));
@@ -301,16 +291,7 @@ TEST_F(WebViewTest, AnEditedPageKeepsItsOwnBytesApartFromTheEdit) {
     test::writeFile(dir_ / c.name, c.page);
     open(c.name);
     view_.setDesignMode(true);
-    script(
-        QStringLiteral("(function(){var p=document.getElementById('intro');"
-                       "var r=document.createRange();r.selectNodeContents(p);r.collapse(false);"
-                       "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
-    view_.activate();
-    QWidget* input = QApplication::focusWidget();
-    ASSERT_NE(input, nullptr);
-    QInputMethodEvent typed;
-    typed.setCommitString(qs("新增"));
-    QApplication::sendEvent(input, &typed);
+    ASSERT_TRUE(test::typeAtEnd(view_, QStringLiteral("intro"), qs("新增")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bodyText().contains(qs("新增")); }, kWaitMs));
     ASSERT_TRUE(save());
     std::string expected = c.page;

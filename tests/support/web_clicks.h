@@ -2,6 +2,8 @@
 
 // For the Qt test binaries that click in a web view; header-only, like event_wait.h.
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QPoint>
 #include <QTest>
 #include <QVariant>
@@ -43,6 +45,23 @@ inline QPoint centreOf(platform::WebView& view, const QString& id) {
 // A real mouse click where the page shows the element, as the reader's own.
 inline void clickElement(platform::WebView& view, const QString& id) {
   QTest::mouseClick(mouseTarget(view), Qt::LeftButton, {}, centreOf(view, id));
+}
+
+// Puts the caret at the end of an element of a page in design mode and types text there as an
+// input method commits it (Chinese arrives so); false when nothing has the focus to take it.
+inline bool typeAtEnd(platform::WebView& view, const QString& id, const QString& text) {
+  pageResult(view, QStringLiteral("(function(){var p=document.getElementById('%1');"
+                                  "var r=document.createRange();r.selectNodeContents(p);"
+                                  "r.collapse(false);var s=getSelection();"
+                                  "s.removeAllRanges();s.addRange(r);})()")
+                       .arg(id));
+  view.activate();
+  QWidget* input = QApplication::focusWidget();
+  if (!input) return false;
+  QInputMethodEvent typed;
+  typed.setCommitString(text);
+  QApplication::sendEvent(input, &typed);
+  return true;
 }
 
 }  // namespace mzws::test
