@@ -3,9 +3,9 @@
 #include <QList>
 #include <QStringDecoder>
 #include <QStringView>
-#include <cctype>
 
 #include "text/cp936.h"
+#include "text/html_text.h"
 
 namespace mzws::platform {
 namespace {
@@ -31,32 +31,18 @@ QByteArray encodeEach(const QString& html, Encode encode) {
   return out;
 }
 
-}  // namespace
-
-QString declaredCharset(const QByteArray& bytes) {
+QString charsetOf(const QByteArray& bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF")) return QStringLiteral("UTF-8");
   if (bytes.startsWith("\xFF\xFE")) return QStringLiteral("UTF-16LE");
   if (bytes.startsWith("\xFE\xFF")) return QStringLiteral("UTF-16BE");
-  const QByteArray head = bytes.left(1024).toLower();
-  for (qsizetype at = head.indexOf("<meta"); at >= 0; at = head.indexOf("<meta", at + 5)) {
-    const qsizetype end = head.indexOf('>', at);
-    const QByteArray tag = head.mid(at, end < 0 ? -1 : end - at);
-    const qsizetype c = tag.indexOf("charset");
-    if (c < 0) continue;
-    qsizetype p = c + 7;
-    while (p < tag.size() && (tag[p] == ' ' || tag[p] == '=' || tag[p] == '"' || tag[p] == '\''))
-      ++p;
-    qsizetype q = p;
-    while (q < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[q])) || tag[q] == '-' ||
-                              tag[q] == '_' || tag[q] == '.' || tag[q] == ':'))
-      ++q;
-    if (q > p) return QString::fromLatin1(tag.mid(p, q - p));
-  }
-  return {};
+  return QString::fromStdString(text::htmlCharset(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
+}  // namespace
+
 QString decodeHtml(const QByteArray& bytes, QString* charset) {
-  QString name = declaredCharset(bytes);
+  QString name = charsetOf(bytes);
   const QString lower = name.toLower();
   QString text;
   if (lower == u"utf-8") {

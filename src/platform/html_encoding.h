@@ -11,12 +11,8 @@ namespace mzws::platform {
 // 936 for characters it lacks, so that nothing is lost and the file keeps its charset.
 QByteArray encodeHtml(const QString& html, const QString& charset);
 
-// The charset a page file declares: its byte-order mark, else the charset of a meta tag in its
-// first 1024 bytes; empty when it declares none.
-QString declaredCharset(const QByteArray& bytes);
-
-// A page file's text as the engine reads it: in its declared charset, as code page 936 when it
-// declares none (or one that cannot be read). charset, when given, receives the name used, for
+// A page file's text as the engine reads it: in the charset of its byte-order mark or the one
+// it declares, as code page 936 when it declares none (or one that cannot be read). charset, when given, receives the name used, for
 // encodeHtml to write the text back.
 QString decodeHtml(const QByteArray& bytes, QString* charset = nullptr);
 
