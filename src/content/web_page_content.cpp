@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <map>
-#include <memory>
 
 #include "content/content_area.h"
 #include "content/content_engine.h"
@@ -24,8 +23,7 @@
 #include "store/entry_store.h"
 #include "store/file_set.h"
 #include "store/page_files.h"
-#include "store/private_files.h"
-#include "text/bytes.h"
+#include "text/html_text.h"
 
 namespace mzws::content {
 namespace {
@@ -234,6 +232,14 @@ void WebPageContent::saveotherfile(int position, const QString& page, bool textC
     }
     platform::WebView& view = self->area_.webView();
     if (view.location() == kBlank) return store({});
+    if (page.toLower().contains(QLatin1String(".htm"))) {
+      // The page's text as the view shows it, read from the file the view has just written.
+      QFile f(page);
+      if (!f.open(QIODevice::ReadOnly)) return store({});
+      const QByteArray bytes = f.readAll();
+      return store(text::htmlTextCopy(
+          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    }
     view.bodyText([store](const QString& body) { store(session::Session::toBook(body)); });
   };
   if (page.toLower().contains(QLatin1String(".htm"))) {
