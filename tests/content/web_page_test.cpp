@@ -186,6 +186,48 @@ TEST_F(WebPageTest, EditedInPlaceAndConfirmedThePageIsStoredInItsOwnBytes) {
   EXPECT_FALSE(bar().editing());
   EXPECT_TRUE(bar().button(B::Edit).font().bold());
   EXPECT_FALSE(bar().button(B::Confirm).isEnabled());
+
+  // So does another entry.
+  click(B::Edit);
+  ASSERT_TRUE(bar().editing());
+  const int other = addWebPage("<html><body>other</body></html>");
+  engine->getdata(other);
+  ASSERT_TRUE(waitFor([&] { return body().contains(QStringLiteral("other")); }));
+  EXPECT_FALSE(bar().editing());
+  EXPECT_FALSE(view().designMode());
+}
+
+TEST_F(WebPageTest, SaveAsCopiesThePictureOrThePageWithItsFolder) {
+  const int picture = addFile("p.jpg", jpegBytes(), ContentKind::JpegPicture);
+  const int page = addWebPage("<html><body><img src=page.files/pic.jpg></body></html>");
+  struct Case {
+    int position;
+    const char* target;
+    const char* title;
+    std::string bytes;
+  } cases[] = {
+      {picture, "out/copy.jpg", "文件另存为", jpegBytes()},
+      {page, "out/copy.htm", "保存网页", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    ASSERT_TRUE(showAndWait(c.position));
+    prompter.clear();
+    const fs::path target = dir / c.target;
+    fs::create_directories(target.parent_path());
+    prompter.answerFile(QString::fromStdString(target.string()));
+    click(B::SaveAs);
+    ASSERT_EQ(prompter.asked().size(), 1);
+    EXPECT_EQ(prompter.asked().first().caption, qs(c.title));
+    ASSERT_TRUE(waitFor([&] { return present(target); }));
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(readFile(target), c.bytes);
+    }
+  }
+  // The page's picture goes with it, in the folder its address names.
+  ASSERT_TRUE(waitFor([&] { return present(dir / "out/page.files/pic.jpg"); }));
+  EXPECT_EQ(readFile(dir / "out/page.files/pic.jpg"), jpegBytes());
+  EXPECT_NE(readFile(dir / "out/copy.htm").find("page.files/pic.jpg"), std::string::npos);
 }
 
 TEST_F(WebPageTest, TheSourceEditorWritesThePageBackInItsCharset) {
