@@ -12,8 +12,8 @@ namespace mzws::platform {
 QByteArray encodeHtml(const QString& html, const QString& charset);
 
 // A page file's text as the engine reads it: in the charset of its byte-order mark or the one
-// it declares, as code page 936 when it declares none (or one that cannot be read). charset, when given, receives the name used, for
-// encodeHtml to write the text back.
+// it declares, as code page 936 when it declares none (or one that cannot be read). charset, when
+// given, receives the name used, for encodeHtml to write the text back.
 QString decodeHtml(const QByteArray& bytes, QString* charset = nullptr);
 
 // True when the engine's charset name means code page 936 text.
