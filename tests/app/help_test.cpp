@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "app/book_opener.h"
 #include "app/floating_window.h"
